@@ -1,0 +1,35 @@
+#include "engine/scene/game_object.h"
+
+#include "engine/scene/scene.h"
+
+namespace engine {
+
+GameObject::GameObject(Scene& scene, std::string name)
+    : scene_(&scene), name_(std::move(name)), transform_(std::make_unique<Transform>()) {
+  transform_->owner_ = this;
+}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::active_in_hierarchy() const {
+  for (const Transform* t = transform_.get(); t; t = t->parent())
+    if (!t->game_object().active_self_) return false;
+  return true;
+}
+
+void GameObject::set_active(bool active) {
+  if (active == active_self_) return;
+  const bool was = active_in_hierarchy();
+  active_self_ = active;
+  const bool now = active_in_hierarchy();
+  if (loaded_ && alive() && was != now) scene_->activation_changed(*this, now);
+}
+
+void GameObject::attach(std::unique_ptr<Component> c) {
+  c->owner_ = this;
+  Component& ref = *c;
+  components_.push_back(std::move(c));
+  scene_->on_component_added(*this, ref);
+}
+
+}  // namespace engine

@@ -1,0 +1,141 @@
+#pragma once
+// A scene object: name, tag, layer, active flag, a transform, and components.
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/scene/component.h"
+#include "engine/scene/transform.h"
+
+namespace engine {
+
+class Behaviour;
+
+/// A scene object. Created and destroyed through its scene.
+class GameObject : public Object {
+ public:
+  GameObject(Scene& scene, std::string name);
+  ~GameObject() override;
+
+  const std::string& name() const { return name_; }
+  void set_name(std::string name) { name_ = std::move(name); }
+  /// The one tag ("Untagged" unless set).
+  const std::string& tag() const { return tag_; }
+  void set_tag(std::string tag) { tag_ = std::move(tag); }
+  /// Whether the tag equals `tag`.
+  bool compare_tag(std::string_view tag) const { return tag_ == tag; }
+  /// Layer index into the project's layer table.
+  int layer() const { return layer_; }
+  void set_layer(int layer) { layer_ = layer; }
+
+  /// The object's own active flag.
+  bool active_self() const { return active_self_; }
+  /// Active when it and every ancestor are active.
+  bool active_in_hierarchy() const;
+  /// Sets the own flag; behaviours below are enabled or disabled as the hierarchy state changes.
+  void set_active(bool active);
+
+  /// Kept when the scene's objects are unloaded (root objects only).
+  bool dont_destroy_on_load() const { return keep_; }
+  void set_dont_destroy_on_load(bool keep) { keep_ = keep; }
+
+  Transform& transform() { return *transform_; }
+  const Transform& transform() const { return *transform_; }
+  Scene& scene() const { return *scene_; }
+
+  /// Adds a component. On a loaded object that is active in the hierarchy a behaviour wakes at
+  /// once (awake, on_enable); its start follows before its first tick.
+  template <typename T, typename... Args>
+  T& add_component(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *c;
+    attach(std::move(c));
+    return ref;
+  }
+
+  /// The first component of type T on this object, or null.
+  template <typename T>
+  T* get_component() const {
+    if constexpr (std::is_base_of_v<T, Transform>) {
+      return transform_.get();
+    } else {
+      for (const auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get()); t && t->alive()) return t;
+      return nullptr;
+    }
+  }
+  /// Every component of type T on this object, in the order they were added.
+  template <typename T>
+  std::vector<T*> get_components() const {
+    std::vector<T*> out;
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && t->alive()) out.push_back(t);
+    return out;
+  }
+  /// The first T on this object or below it, in hierarchy order (a parent before its children,
+  /// siblings in order); inactive objects only when asked.
+  template <typename T>
+  T* get_component_in_children(bool include_inactive = false) const {
+    T* found = nullptr;
+    visit_hierarchy(include_inactive, [&](const GameObject& g) {
+      if (!found) found = g.get_component<T>();
+      return found == nullptr;
+    });
+    return found;
+  }
+  /// Every T on this object and below it, in hierarchy order.
+  template <typename T>
+  std::vector<T*> get_components_in_children(bool include_inactive = false) const {
+    std::vector<T*> out;
+    visit_hierarchy(include_inactive, [&](const GameObject& g) {
+      for (T* t : g.get_components<T>()) out.push_back(t);
+      return true;
+    });
+    return out;
+  }
+  /// The first T on this object or its ancestors, nearest first.
+  template <typename T>
+  T* get_component_in_parent() const {
+    for (const Transform* t = transform_.get(); t; t = t->parent())
+      if (T* c = t->game_object().get_component<T>()) return c;
+    return nullptr;
+  }
+
+  /// Every component on this object except the transform, in the order they were added.
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  /// Walks this object and its descendants depth-first; `fn` returns false to stop. Inactive
+  /// objects (and what is below them) are skipped unless `include_inactive`.
+  template <typename Fn>
+  bool visit_hierarchy(bool include_inactive, Fn&& fn) const {
+    if (!include_inactive && !active_in_hierarchy()) return true;
+    if (!fn(*this)) return false;
+    for (Transform* c : transform_->children())
+      if (!c->game_object().visit_hierarchy(include_inactive, fn)) return false;
+    return true;
+  }
+
+  /// Whether the scene has woken this object (loaded it).
+  bool loaded() const { return loaded_; }
+
+ private:
+  friend class Scene;
+  friend class Transform;
+  void attach(std::unique_ptr<Component> c);
+
+  Scene* scene_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
+  bool active_self_ = true;
+  bool keep_ = false;
+  bool loaded_ = false;
+  bool destroy_requested_ = false;
+  std::unique_ptr<Transform> transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace engine

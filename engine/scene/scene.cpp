@@ -1,0 +1,396 @@
+#include "engine/scene/scene.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+constexpr double kTimeEpsilon = 1e-7;
+}
+
+Scene::Scene() { current_ = this; }
+
+Scene::~Scene() {
+  // Tear down like an unload: every behaviour is disabled and told it is destroyed while the whole
+  // scene still exists, then services go (they may still look at components), then the objects.
+  std::vector<GameObject*> all;
+  for (Transform* r : roots_) collect_subtree(r->game_object(), all);
+  for (GameObject* go : all)
+    for (auto& c : go->components_)
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) disable_behaviour(*b);
+  for (GameObject* go : all)
+    for (auto& c : go->components_)
+      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->awoken_ && !b->destroyed_called_) {
+        b->destroyed_called_ = true;
+        b->on_destroy();
+      }
+  for (auto& go : objects_) {
+    go->mark_destroyed();
+    go->transform_->mark_destroyed();
+    for (auto& c : go->components_) c->mark_destroyed();
+  }
+  services_.clear();
+  roots_.clear();
+  objects_.clear();
+  if (current_ == this) current_ = nullptr;
+}
+
+GameObject& Scene::create_object(std::string name, Transform* parent) {
+  auto go = std::make_unique<GameObject>(*this, std::move(name));
+  GameObject& ref = *go;
+  objects_.push_back(std::move(go));
+  Transform& t = ref.transform();
+  if (parent) {
+    t.parent_ = parent;
+    parent->children_.push_back(&t);
+  } else {
+    roots_.push_back(&t);
+  }
+  ref.loaded_ = loaded_ && building_ == 0 && (!parent || parent->game_object().loaded_);
+  return ref;
+}
+
+GameObject& Scene::instantiate(const ObjectTemplate& tmpl, Transform* parent) {
+  ++building_;
+  GameObject& go = tmpl.build(*this);
+  --building_;
+  if (parent) go.transform().set_parent(parent, false);
+  if (loaded_) wake_subtree(go);
+  return go;
+}
+
+GameObject& Scene::instantiate(const ObjectTemplate& tmpl, Vec3 position, Quat rotation, Transform* parent) {
+  ++building_;
+  GameObject& go = tmpl.build(*this);
+  --building_;
+  if (parent) go.transform().set_parent(parent, false);
+  go.transform().set_position_and_rotation(position, rotation);
+  if (loaded_) wake_subtree(go);
+  return go;
+}
+
+void Scene::load() {
+  if (loaded_) return;
+  loaded_ = true;
+  const auto roots = roots_;
+  for (Transform* r : roots)
+    if (r->alive()) wake_subtree(r->game_object());
+}
+
+void Scene::collect_subtree(GameObject& root, std::vector<GameObject*>& out) const {
+  out.push_back(&root);
+  for (Transform* c : root.transform().children()) collect_subtree(c->game_object(), out);
+}
+
+void Scene::wake_subtree(GameObject& root) {
+  std::vector<GameObject*> objs;
+  collect_subtree(root, objs);
+  std::vector<std::shared_ptr<Lifetime>> lives;
+  for (GameObject* g : objs) {
+    g->loaded_ = true;
+    lives.push_back(g->lifetime());
+  }
+  for (std::size_t i = 0; i < objs.size(); ++i) {
+    if (!lives[i]->alive || !objs[i]->active_in_hierarchy()) continue;
+    GameObject& g = *objs[i];
+    for (std::size_t k = 0; k < g.components_.size(); ++k)
+      if (auto* b = dynamic_cast<Behaviour*>(g.components_[k].get())) {
+        enable_behaviour(*b);
+        if (!lives[i]->alive || !g.active_in_hierarchy()) break;
+      }
+  }
+}
+
+void Scene::on_component_added(GameObject& go, Component& c) {
+  auto* b = dynamic_cast<Behaviour*>(&c);
+  if (b && go.loaded_ && go.active_in_hierarchy()) enable_behaviour(*b);
+}
+
+void Scene::activation_changed(GameObject& root, bool now_active) {
+  if (now_active) {
+    wake_subtree(root);
+    return;
+  }
+  std::vector<GameObject*> objs;
+  collect_subtree(root, objs);
+  std::vector<std::shared_ptr<Lifetime>> lives;
+  for (GameObject* g : objs) lives.push_back(g->lifetime());
+  for (std::size_t i = 0; i < objs.size(); ++i) {
+    if (!lives[i]->alive || objs[i]->active_in_hierarchy()) continue;
+    GameObject& g = *objs[i];
+    for (std::size_t k = 0; k < g.components_.size(); ++k)
+      if (auto* b = dynamic_cast<Behaviour*>(g.components_[k].get())) disable_behaviour(*b);
+  }
+}
+
+void Scene::enable_behaviour(Behaviour& b) {
+  if (!b.alive() || b.destroyed_called_) return;
+  GameObject& go = b.game_object();
+  if (!b.awoken_) {
+    b.awoken_ = true;
+    behaviours_.push_back(&b);
+    b.awake();
+    if (!b.alive() || !go.active_in_hierarchy()) return;
+  }
+  if (b.enabled_ && !b.enable_called_) {
+    b.enable_called_ = true;
+    b.on_enable();
+    if (!b.started_ && !b.start_queued_) {
+      b.start_queued_ = true;
+      starts_.push_back({&b, b.lifetime()});
+    }
+  }
+}
+
+void Scene::disable_behaviour(Behaviour& b) {
+  if (!b.enable_called_) return;
+  b.enable_called_ = false;
+  b.on_disable();
+}
+
+void Scene::run_starts() {
+  // Starts requested by other starts (an object instantiated in start) run in the same pass.
+  for (std::size_t i = 0; i < starts_.size(); ++i) {
+    auto [b, life] = starts_[i];
+    if (!life->alive || b->started_) continue;
+    b->start_queued_ = false;
+    if (!b->enable_called_) continue;  // queued again when it is next enabled
+    b->started_ = true;
+    b->start();
+  }
+  starts_.clear();
+}
+
+template <typename Fn>
+void Scene::for_each_ticking(Fn&& fn) {
+  const std::size_t n = behaviours_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b && b->started_ && b->enable_called_) fn(*b);
+  }
+}
+
+void Scene::run_fixed_updates() {
+  const double fixed = time_.fixed_delta_time_;
+  time_.in_fixed_step_ = true;
+  while (time_.accumulator_ + kTimeEpsilon >= fixed) {
+    time_.accumulator_ -= fixed;
+    time_.fixed_time_ += fixed;
+    for_each_ticking([](Behaviour& b) { b.fixed_update(); });
+    for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->fixed_step(static_cast<float>(fixed));
+  }
+  time_.in_fixed_step_ = false;
+}
+
+void Scene::tick(float dt) {
+  current_ = this;
+  if (!loaded_) load();
+  if (!(dt >= 0)) dt = 0;  // also catches NaN
+  dt = std::min(dt, time_.maximum_delta_time_);
+  time_.delta_time_ = dt;
+  time_.time_ += dt;
+  time_.accumulator_ += dt;
+  ++time_.frame_count_;
+
+  run_starts();                                                                          // 1
+  run_fixed_updates();                                                                   // 2
+  main_queue_.drain();                                                                   // 3
+  for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->process_events();
+  for_each_ticking([](Behaviour& b) { b.update(); });                                    // 4
+  run_delayed_calls();                                                                   // 5
+  for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->animate(dt);          // 6
+  for_each_ticking([](Behaviour& b) { b.late_update(); });                               // 7
+  for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->render();             // 8
+  run_destroys();                                                                        // 9
+}
+
+// ---------------------------------------------------------------- delayed calls
+
+void Scene::schedule(Behaviour& b, std::string_view method, float delay, float rate) {
+  if (!b.methods().find(method)) {
+    log().error("Trying to invoke '" + std::string(method) + "' on " + b.type_name() + " of '" +
+                b.game_object().name() + "', which has no such method");
+    return;
+  }
+  calls_.push_back({&b, b.lifetime(), std::string(method), time_.time_precise() + std::max(delay, 0.0f),
+                    rate, call_seq_++});
+}
+
+void Scene::cancel(const Behaviour& b, std::string_view method) {
+  for (auto& c : calls_)
+    if (c.target == &b && (method.empty() || c.method == method)) c.cancelled = true;
+}
+
+bool Scene::is_scheduled(const Behaviour& b, std::string_view method) const {
+  return std::any_of(calls_.begin(), calls_.end(), [&](const PendingCall& c) {
+    return !c.cancelled && c.life->alive && c.target == &b && (method.empty() || c.method == method);
+  });
+}
+
+std::size_t Scene::pending_call_count() const {
+  return static_cast<std::size_t>(std::count_if(calls_.begin(), calls_.end(), [](const PendingCall& c) {
+    return !c.cancelled && c.life->alive;
+  }));
+}
+
+void Scene::run_delayed_calls() {
+  const double now = time_.time_;
+  struct Due {
+    double due;
+    std::uint64_t seq;
+  };
+  std::vector<Due> due;
+  for (const auto& c : calls_)
+    if (!c.cancelled && c.life->alive && c.due <= now + kTimeEpsilon) due.push_back({c.due, c.seq});
+  if (!due.empty()) {
+    std::sort(due.begin(), due.end(),
+              [](const Due& a, const Due& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+    for (const Due& d : due) {
+      // Look the entry up again: earlier calls may have cancelled it or grown the list.
+      auto it = std::find_if(calls_.begin(), calls_.end(), [&](const PendingCall& c) { return c.seq == d.seq; });
+      if (it == calls_.end() || it->cancelled || !it->life->alive) continue;
+      Behaviour* target = it->target;
+      const std::string method = it->method;
+      if (it->rate >= 0)
+        it->due += std::max(it->rate, 1e-4f);
+      else
+        it->cancelled = true;
+      if (const MethodTable::Fn* fn = target->methods().find(method)) (*fn)(*target);
+    }
+  }
+  std::erase_if(calls_, [](const PendingCall& c) { return c.cancelled || !c.life->alive; });
+}
+
+// ---------------------------------------------------------------- destruction
+
+void Scene::destroy(GameObject& object, float delay) {
+  if (!object.alive()) return;
+  if (delay <= 0) object.destroy_requested_ = true;
+  destroys_.push_back({&object, object.lifetime(), time_.time_precise() + std::max(delay, 0.0f)});
+}
+
+void Scene::destroy(Component& component) {
+  if (!component.alive()) return;
+  if (dynamic_cast<Transform*>(&component)) {
+    log().error("A transform cannot be removed from '" + component.game_object().name() + "'");
+    return;
+  }
+  destroys_.push_back({&component, component.lifetime(), time_.time_precise()});
+}
+
+void Scene::run_destroys() {
+  if (destroys_.empty()) return;
+  const double now = time_.time_;
+  bool freed = false;
+  // Destructions requested by on_destroy handlers are carried out in the same pass.
+  for (std::size_t i = 0; i < destroys_.size(); ++i) {
+    const PendingDestroy d = destroys_[i];
+    if (!d.life->alive || d.due > now + kTimeEpsilon) continue;
+    if (auto* go = dynamic_cast<GameObject*>(d.target)) {
+      destroy_now(*go);
+      freed = true;
+    } else {
+      destroy_component_now(*static_cast<Component*>(d.target));
+    }
+  }
+  std::erase_if(destroys_, [now](const PendingDestroy& d) { return !d.life->alive || d.due <= now + kTimeEpsilon; });
+  if (freed) {
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& g) { return !g->alive(); });
+    std::erase(behaviours_, nullptr);
+  }
+}
+
+void Scene::destroy_now(GameObject& root) {
+  if (!root.alive()) return;
+  std::vector<GameObject*> objs;
+  collect_subtree(root, objs);
+  for (GameObject* g : objs)
+    for (auto& c : g->components_)
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) disable_behaviour(*b);
+  for (GameObject* g : objs)
+    for (auto& c : g->components_)
+      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->awoken_ && !b->destroyed_called_) {
+        b->destroyed_called_ = true;
+        b->on_destroy();
+      }
+  for (GameObject* g : objs)
+    for (auto& s : services_) s->before_destroy(*g);
+
+  Transform& t = root.transform();
+  auto& siblings = t.sibling_list();
+  siblings.erase(std::find(siblings.begin(), siblings.end(), &t));
+  t.parent_ = nullptr;
+  for (GameObject* g : objs) {
+    g->mark_destroyed();
+    g->transform_->mark_destroyed();
+    for (auto& c : g->components_) {
+      c->mark_destroyed();
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
+    }
+  }
+  // Freed at the end of run_destroys, once no handler of this pass can still be looking at them.
+}
+
+void Scene::destroy_component_now(Component& c) {
+  GameObject& go = c.game_object();
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    disable_behaviour(*b);
+    if (b->awoken_ && !b->destroyed_called_) {
+      b->destroyed_called_ = true;
+      b->on_destroy();
+    }
+    std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
+    std::erase(behaviours_, nullptr);
+  }
+  c.mark_destroyed();
+  std::erase_if(go.components_, [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+}
+
+void Scene::unload_objects() {
+  const auto roots = roots_;
+  for (Transform* r : roots)
+    if (r->alive() && !r->game_object().keep_) destroy_now(r->game_object());
+  std::erase_if(objects_, [](const std::unique_ptr<GameObject>& g) { return !g->alive(); });
+  std::erase(behaviours_, nullptr);
+}
+
+// ---------------------------------------------------------------- lookups
+
+GameObject* Scene::find(std::string_view name_or_path) const {
+  if (const auto slash = name_or_path.find('/'); slash != std::string_view::npos) {
+    const std::string_view first = name_or_path.substr(0, slash);
+    for (Transform* r : roots_)
+      if (r->game_object().name() == first && r->game_object().active_in_hierarchy())
+        if (Transform* t = r->find(name_or_path.substr(slash + 1)); t && t->game_object().active_in_hierarchy())
+          return &t->game_object();
+    return nullptr;
+  }
+  GameObject* found = nullptr;
+  for (Transform* r : roots_) {
+    r->game_object().visit_hierarchy(false, [&](const GameObject& g) {
+      if (g.name() == name_or_path) found = const_cast<GameObject*>(&g);
+      return found == nullptr;
+    });
+    if (found) break;
+  }
+  return found;
+}
+
+GameObject* Scene::find_with_tag(std::string_view tag) const {
+  auto all = find_all_with_tag(tag);
+  return all.empty() ? nullptr : all.front();
+}
+
+std::vector<GameObject*> Scene::find_all_with_tag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  for (Transform* r : roots_)
+    r->game_object().visit_hierarchy(false, [&](const GameObject& g) {
+      if (g.tag() == tag) out.push_back(const_cast<GameObject*>(&g));
+      return true;
+    });
+  return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/scene/behaviour.h"
+#include "engine/scene/transform.h"
+
+namespace game {
+
+/// Travels along a closed track of points at a constant speed.
+class TrackObstacle : public engine::Behaviour {
+ public:
+  /// The track, visited in order and closed from the last point back to the first.
+  std::vector<engine::Ref<engine::Transform>> tr_points;
+  /// The point where the obstacle starts.
+  int starting_index = 0;
+  /// World units per second.
+  float speed = 1;
+
+  void start() override;
+  void update() override;
+
+  int get_current_index() const { return current_index; }
+  float get_lerp_factor() const { return lerp_factor; }
+
+ private:
+  void update_from_to();
+
+  float lerp_factor = 0;
+  engine::Vec3 from_pos{0};
+  engine::Vec3 to_pos{0};
+  float step = 0;
+  int current_index = 0;
+};
+
+/// Marks a point of a track; it has no behaviour of its own.
+class TrackPointObstacle : public engine::Behaviour {};
+
+}  // namespace game

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Sets up a fresh machine, builds Round Rush and starts it. Extra arguments go to the game
+# (./play.sh --help lists them).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+./tools/setup.sh
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs" --target round-rush
+exec ./build/app/round-rush "$@"

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Sets up a fresh machine (Debian packages), builds Round Rush and runs every test: a normal build
+# and a build of the tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+./tools/setup.sh
+
+jobs=$(nproc 2>/dev/null || echo 2)
+export SDL_AUDIODRIVER=dummy
+export CTEST_OUTPUT_ON_FAILURE=1
+
+echo "== build (RelWithDebInfo)"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRR_WARNINGS_AS_ERRORS=ON >/dev/null
+cmake --build build -j "$jobs"
+echo "== tests"
+ctest --test-dir build -j "$jobs" --timeout 300
+
+echo "== build (sanitizers)"
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRR_SANITIZE=ON -DRR_BUILD_BENCH=OFF \
+  -DRR_WARNINGS_AS_ERRORS=ON >/dev/null
+cmake --build build-sanitize -j "$jobs"
+echo "== tests (sanitizers)"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-sanitize -j "$jobs" --timeout 600
+
+echo "== all tests passed"

@@ -1,0 +1,86 @@
+#include "engine/core/math.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace engine;
+
+namespace {
+void expect_vec(Vec3 actual, Vec3 expected, float eps = 1e-4f) {
+  EXPECT_TRUE(approx(actual, expected, eps)) << to_string(actual) << " vs " << to_string(expected);
+}
+}  // namespace
+
+TEST(Math, NormalizeTurnsNearZeroIntoZero) {
+  expect_vec(normalized(Vec3{3, 0, 4}), {0.6f, 0, 0.8f});
+  expect_vec(normalized(Vec3{1e-7f, 0, 0}), {0, 0, 0});
+  EXPECT_EQ(normalized(Vec2{0, 0}), Vec2(0, 0));
+  EXPECT_FALSE(std::isnan(normalized(Vec3{0, 0, 0}).x));
+}
+
+TEST(Math, LerpClampsAndUnclampedExtrapolates) {
+  struct Case {
+    float t, clamped, unclamped;
+  } cases[] = {{-1, 0, -10}, {0, 0, 0}, {0.25f, 2.5f, 2.5f}, {1, 10, 10}, {2, 10, 20}};
+  for (const auto& c : cases) {
+    EXPECT_FLOAT_EQ(lerp(0.0f, 10.0f, c.t), c.clamped) << c.t;
+    EXPECT_FLOAT_EQ(lerp_unclamped(0.0f, 10.0f, c.t), c.unclamped) << c.t;
+  }
+  expect_vec(lerp(Vec3{0, 0, 0}, Vec3{2, 4, 6}, 1.5f), {2, 4, 6});
+  EXPECT_EQ(lerp(Color{0, 0, 0, 0}, Color{1, 1, 1, 1}, 0.5f), (Color{0.5f, 0.5f, 0.5f, 0.5f}));
+}
+
+TEST(Math, VectorSlerpTurnsDirectionAndInterpolatesLength) {
+  const Vec3 mid = slerp(Vec3{1, 0, 0}, Vec3{0, 0, 3}, 0.5f);
+  EXPECT_NEAR(length(mid), 2.0f, 1e-4f);
+  expect_vec(normalized(mid), normalized(Vec3{1, 0, 1}));
+  expect_vec(slerp(Vec3{1, 0, 0}, Vec3{0, 0, 3}, 2.0f), {0, 0, 3});  // t is clamped
+  // Opposite directions still give a vector of the interpolated length.
+  EXPECT_NEAR(length(slerp(Vec3{2, 0, 0}, Vec3{-2, 0, 0}, 0.5f)), 2.0f, 1e-4f);
+}
+
+TEST(Math, QuaternionLerpTakesTheShortestArc) {
+  const Quat a = euler(0, 10, 0);
+  const Quat b = -euler(0, 50, 0);  // the same rotation with the opposite sign
+  EXPECT_TRUE(approx(lerp(a, b, 0.5f), euler(0, 30, 0), 1e-3f));
+  EXPECT_NEAR(glm::length(lerp(a, b, 0.3f)), 1.0f, 1e-5f);
+  EXPECT_TRUE(approx(slerp(a, b, 0.5f), euler(0, 30, 0), 1e-4f));
+}
+
+TEST(Math, CrossAndClampLength) {
+  expect_vec(cross(Vec3{1, 0, 0}, Vec3{0, 1, 0}), {0, 0, 1});
+  expect_vec(clamp_length(Vec3{6, 0, 8}, 5), {3, 0, 4});
+  expect_vec(clamp_length(Vec3{0.3f, 0, 0.4f}, 5), {0.3f, 0, 0.4f});
+}
+
+TEST(Math, EulerAnglesInDegreesRoundTrip) {
+  const Vec3 cases[] = {{0, 0, 0}, {0, 90, 0}, {30, 45, 60}, {10, 200, 350}, {80, 10, 20}};
+  for (Vec3 e : cases) {
+    EXPECT_TRUE(approx(euler(euler_angles(euler(e))), euler(e), 1e-4f)) << to_string(e);
+    expect_vec(euler_angles(euler(e)), e, 1e-2f);
+  }
+  // Turning about y by 90 degrees maps forward onto right; about x by 90, forward onto down.
+  expect_vec(euler(0, 90, 0) * dir::forward, dir::right);
+  expect_vec(euler(90, 0, 0) * dir::forward, dir::down);
+  // Z is applied first, then X, then Y.
+  expect_vec(euler(90, 90, 0) * dir::up, euler(0, 90, 0) * (euler(90, 0, 0) * dir::up));
+  expect_vec(euler_angles(euler(-90, 0, 0)), {270, 0, 0}, 1e-2f);
+}
+
+TEST(Math, LookRotationWithUp) {
+  expect_vec(look_rotation(Vec3{1, 0, 0}) * dir::forward, dir::right);
+  expect_vec(look_rotation(Vec3{1, 0, 0}) * dir::up, dir::up);
+  expect_vec(look_rotation(Vec3{0, 0, 5}, Vec3{1, 0, 0}) * dir::up, dir::right);
+  EXPECT_TRUE(approx(look_rotation(Vec3{0, 0, 0}), identity()));
+  // Looking straight up still gives a valid rotation whose forward is up.
+  expect_vec(look_rotation(Vec3{0, 1, 0}) * dir::forward, dir::up);
+}
+
+TEST(Math, AnglesAndMoveTowards) {
+  EXPECT_NEAR(angle(euler(0, 0, 0), euler(0, 90, 0)), 90, 1e-3f);
+  EXPECT_NEAR(angle(Vec3{1, 0, 0}, Vec3{0, 0, 1}), 90, 1e-3f);
+  EXPECT_FLOAT_EQ(move_towards(0, 10, 3), 3);
+  EXPECT_FLOAT_EQ(move_towards(9, 10, 3), 10);
+  EXPECT_FLOAT_EQ(inverse_lerp(2, 2, 5), 0);
+}
