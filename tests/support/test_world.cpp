@@ -1,10 +1,15 @@
 #include "test_world.h"
 
 #include "engine/core/random.h"
+#include "game/profile/data_manager.h"
 
 TestWorld::TestWorld(std::uint64_t seed) { engine::random().set_seed(seed); }
 
 TestWorld::~TestWorld() = default;
+
+TestWorld::FreshProfile::FreshProfile() { game::DataManager::reset(); }
+
+TestWorld::FreshProfile::~FreshProfile() { game::DataManager::reset(); }
 
 void TestWorld::run_frames(int n) {
   for (int i = 0; i < n; ++i) scene.tick(kFrame);

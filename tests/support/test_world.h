@@ -1,6 +1,7 @@
 #pragma once
 // The fixture every test builds on: a fresh headless scene, the random source seeded, the debug log
-// captured, and helpers to advance frames and seconds.
+// captured, a fresh in-memory store with a fresh profile owner, and helpers to advance frames and
+// seconds.
 
 #include <cstdint>
 #include <string>
@@ -9,6 +10,8 @@
 
 #include "engine/core/log.h"
 #include "engine/scene/scene.h"
+#include "engine/storage/memory_store.h"
+#include "engine/storage/storage.h"
 
 /// A headless world for one test.
 class TestWorld {
@@ -20,6 +23,23 @@ class TestWorld {
 
  private:
   engine::LogCapture capture_;  // first, so it sees everything the scene logs
+
+ public:
+  /// The test's own key-value store, active while the world lives. Seed it before the profile is
+  /// first used to start from a saved profile.
+  engine::MemoryStore store;
+
+ private:
+  engine::ScopedStorage storage_scope_{store};
+  // Drops the profile owner when the world is made and again after the scene is gone, so each test
+  // loads its own profile from `store` and none outlives it.
+  struct FreshProfile {
+    FreshProfile();
+    ~FreshProfile();
+    FreshProfile(const FreshProfile&) = delete;
+    FreshProfile& operator=(const FreshProfile&) = delete;
+  };
+  FreshProfile fresh_profile_;
 
  public:
   engine::Scene scene;

@@ -1,0 +1,190 @@
+#include "engine/storage/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include <string>
+#include <utility>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kGetSql = "SELECT value FROM kv WHERE key = ?1";
+constexpr const char* kSetSql =
+    "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = "
+    "excluded.value";
+constexpr const char* kRemoveSql = "DELETE FROM kv WHERE key = ?1";
+
+// SQLite's messages are one line already; this keeps ours one line whatever a future version says.
+std::string one_line(std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
+  return text;
+}
+
+std::string error_text(sqlite3* db) {
+  return one_line(db ? sqlite3_errmsg(db) : "out of memory");
+}
+
+// A bound string_view may have a null data pointer, which SQLite would store as NULL, not "".
+const char* text_of(std::string_view s) {
+  return s.data() ? s.data() : "";
+}
+
+// Leaves a statement ready for its next use however the step ended.
+class StatementUse {
+ public:
+  explicit StatementUse(sqlite3_stmt* s) : s_(s) {}
+  ~StatementUse() {
+    sqlite3_reset(s_);
+    sqlite3_clear_bindings(s_);
+  }
+  StatementUse(const StatementUse&) = delete;
+  StatementUse& operator=(const StatementUse&) = delete;
+
+ private:
+  sqlite3_stmt* s_;
+};
+
+// Runs a statement that returns at most one text row; false with `error` set when it fails.
+bool query_text(sqlite3* db, const char* sql, std::string& row, std::string& error) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+    error = error_text(db);
+    return false;
+  }
+  const int rc = sqlite3_step(stmt);
+  bool ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
+  if (rc == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    row = text ? text : "";
+  }
+  if (!ok) error = error_text(db);
+  sqlite3_finalize(stmt);
+  return ok;
+}
+
+}  // namespace
+
+std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file) {
+  const std::string where = file.string();
+  auto failure = [&](const std::string& why) {
+    return StorageError("cannot open the store " + where + ": " + why);
+  };
+
+  std::error_code ec;
+  const auto status = std::filesystem::status(file, ec);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+    throw failure("it is not a regular file");
+
+  sqlite3* db = nullptr;
+  const int rc =
+      sqlite3_open_v2(where.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // From here every failure closes the connection before throwing; nothing has been written.
+  auto fail = [&](const std::string& why) {
+    sqlite3_close(db);
+    return failure(why);
+  };
+  if (rc != SQLITE_OK) throw fail(db ? error_text(db) : one_line(sqlite3_errstr(rc)));
+  sqlite3_busy_timeout(db, 2000);
+
+  // Reading the header comes first: a file that is not a database is reported before any
+  // statement that could write to it runs.
+  std::string row, error;
+  if (!query_text(db, "PRAGMA schema_version", row, error)) throw fail(error);
+  if (sqlite3_db_readonly(db, "main") == 1)
+    throw fail("the file is read-only, so progress could not be saved");
+  if (!query_text(db, "PRAGMA quick_check", row, error)) throw fail(error);
+  if (row != "ok") throw fail("the database is damaged (" + one_line(row) + ")");
+
+  // WAL with a full sync on every commit: a crash or a power cut leaves the last committed value.
+  if (!query_text(db, "PRAGMA journal_mode=WAL", row, error)) throw fail(error);
+  if (row != "wal")
+    log().warning("the store " + where + " runs in journal mode \"" + row +
+                  "\" (WAL is not available here); writes stay atomic");
+  if (!query_text(db, "PRAGMA synchronous=FULL", row, error)) throw fail(error);
+  if (!query_text(
+          db,
+          "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID",
+          row, error))
+    throw fail(error);
+
+  std::unique_ptr<SqliteStore> store(new SqliteStore(file, db));
+  store->prepare_statements();
+  return store;
+}
+
+SqliteStore::SqliteStore(std::filesystem::path path, sqlite3* db)
+    : path_(std::move(path)), db_(db) {}
+
+void SqliteStore::prepare_statements() {
+  const std::pair<const char*, sqlite3_stmt**> statements[] = {
+      {kGetSql, &get_}, {kSetSql, &set_}, {kRemoveSql, &remove_}};
+  for (const auto& [sql, out] : statements) {
+    // A "kv" table of another shape (a database that is not ours) fails here, before any write.
+    if (sqlite3_prepare_v2(db_, sql, -1, out, nullptr) != SQLITE_OK)
+      throw StorageError("cannot open the store " + location() +
+                         ": its key-value table is not usable (" + error_text(db_) + ")");
+  }
+}
+
+SqliteStore::~SqliteStore() {
+  sqlite3_finalize(get_);
+  sqlite3_finalize(set_);
+  sqlite3_finalize(remove_);
+  // The last read-write close checkpoints the WAL into the main file.
+  sqlite3_close(db_);
+}
+
+void SqliteStore::fail_read(std::string_view what) const {
+  throw StorageError("cannot read " + std::string(what) + " from the store " + location() + ": " +
+                     error_text(db_));
+}
+
+void SqliteStore::log_write_error(std::string_view what, std::string_view key) const {
+  log().error("cannot " + std::string(what) + " \"" + std::string(key) + "\" in the store " +
+              location() + ": " + error_text(db_));
+}
+
+std::string SqliteStore::get(std::string_view key, std::string_view default_value) const {
+  StatementUse use(get_);
+  sqlite3_bind_text(get_, 1, text_of(key), static_cast<int>(key.size()), SQLITE_STATIC);
+  const int rc = sqlite3_step(get_);
+  if (rc == SQLITE_DONE) return std::string(default_value);
+  if (rc != SQLITE_ROW) fail_read("\"" + std::string(key) + "\"");
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(get_, 0));
+  return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(get_, 0)))
+              : std::string();
+}
+
+bool SqliteStore::set(std::string_view key, std::string_view value) {
+  StatementUse use(set_);
+  sqlite3_bind_text(set_, 1, text_of(key), static_cast<int>(key.size()), SQLITE_STATIC);
+  sqlite3_bind_text(set_, 2, text_of(value), static_cast<int>(value.size()), SQLITE_STATIC);
+  // Outside an explicit transaction one statement is one transaction of its own.
+  if (sqlite3_step(set_) == SQLITE_DONE) return true;
+  log_write_error("write", key);
+  return false;
+}
+
+bool SqliteStore::has(std::string_view key) const {
+  StatementUse use(get_);
+  sqlite3_bind_text(get_, 1, text_of(key), static_cast<int>(key.size()), SQLITE_STATIC);
+  const int rc = sqlite3_step(get_);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail_read("\"" + std::string(key) + "\"");
+  return rc == SQLITE_ROW;
+}
+
+bool SqliteStore::remove(std::string_view key) {
+  StatementUse use(remove_);
+  sqlite3_bind_text(remove_, 1, text_of(key), static_cast<int>(key.size()), SQLITE_STATIC);
+  if (sqlite3_step(remove_) != SQLITE_DONE) {
+    log_write_error("delete", key);
+    return false;
+  }
+  return sqlite3_changes(db_) > 0;
+}
+
+}  // namespace engine

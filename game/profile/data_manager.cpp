@@ -1,0 +1,227 @@
+#include "game/profile/data_manager.h"
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/storage/json.h"
+#include "engine/storage/storage.h"
+#include "game/profile/coins_controller.h"
+
+namespace game {
+
+namespace {
+
+using UserData = DataManager::UserData;
+
+engine::Json to_json(const UserData& d) {
+  engine::Json j = engine::Json::object();
+  j["tuto_done"] = d.tuto_done;
+  j["name"] = d.name;
+  j["coins_count"] = d.coins_count;
+  j["crowns_count"] = d.crowns_count;
+  j["current_level"] = d.current_level;
+  j["current_skin"] = d.current_skin;
+  j["skin_unlocked"] = d.skin_unlocked;
+  j["sound_on"] = d.sound_on;
+  j["vibration_on"] = d.vibration_on;
+  return j;
+}
+
+std::string join(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const auto& p : parts) out += (out.empty() ? "" : "; ") + p;
+  return out;
+}
+
+// Reads a stored record leniently, so a damaged or hand-edited one never crashes the game or
+// loses what it still holds: a member that is missing or of the wrong type takes its default,
+// extra members are ignored, the skin list is padded or cut to the game's skins, negative counts
+// read as 0. `repairs` names each such fix for the log.
+UserData from_json(const engine::Json& j, std::vector<std::string>& repairs) {
+  UserData d;
+  auto member = [&](const char* name, auto& field, const char* kind) {
+    if (!engine::read_member(j, name, field))
+      repairs.push_back(std::string(name) +
+                        (j.contains(name) ? " is not " + std::string(kind) : " is missing") +
+                        " (took the default)");
+  };
+  member("tuto_done", d.tuto_done, "a boolean");
+  member("name", d.name, "a string");
+  member("coins_count", d.coins_count, "an integer");
+  member("crowns_count", d.crowns_count, "an integer");
+  member("current_level", d.current_level, "an integer");
+  member("current_skin", d.current_skin, "an integer");
+  member("sound_on", d.sound_on, "a boolean");
+  member("vibration_on", d.vibration_on, "a boolean");
+
+  for (int* count : {&d.coins_count, &d.crowns_count}) {
+    if (*count < 0) {
+      repairs.push_back(std::string(count == &d.coins_count ? "coins_count" : "crowns_count") +
+                        " was " + std::to_string(*count) + " (read as 0)");
+      *count = 0;
+    }
+  }
+
+  auto skins = j.find("skin_unlocked");
+  if (skins == j.end() || !skins->is_array()) {
+    repairs.push_back(std::string("skin_unlocked ") +
+                      (skins == j.end() ? "is missing" : "is not an array") +
+                      " (took the default)");
+  } else {
+    const std::size_t n = skins->size();
+    if (n != static_cast<std::size_t>(DataManager::kSkinCount))
+      repairs.push_back(
+          "skin_unlocked has " + std::to_string(n) + " entries (" +
+          (n < static_cast<std::size_t>(DataManager::kSkinCount) ? "padded with false" : "cut") +
+          " to " + std::to_string(DataManager::kSkinCount) + ")");
+    int not_boolean = 0;
+    for (int i = 0; i < DataManager::kSkinCount; ++i) {
+      bool owned = false;  // past the stored entries: padded with false
+      if (static_cast<std::size_t>(i) < n) {
+        const engine::Json& e = (*skins)[static_cast<std::size_t>(i)];
+        if (e.is_boolean())
+          owned = e.get<bool>();
+        else
+          ++not_boolean;
+      }
+      d.skin_unlocked[static_cast<std::size_t>(i)] = owned;
+    }
+    if (not_boolean > 0)
+      repairs.push_back("skin_unlocked has " + std::to_string(not_boolean) +
+                        " entries that are not booleans (read as false)");
+  }
+  return d;
+}
+
+// Saturating addition: a count never goes below 0, nor wraps past the largest int.
+int add_clamped(int count, int change) {
+  const std::int64_t sum = static_cast<std::int64_t>(count) + change;
+  if (sum < 0) return 0;
+  if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  return static_cast<int>(sum);
+}
+
+}  // namespace
+
+DataManager& DataManager::instance() {
+  // Published only once loaded, so a load that throws leaves no half-made owner behind.
+  if (!instance_) instance_ = std::make_unique<DataManager>(engine::storage());
+  return *instance_;
+}
+
+void DataManager::reset() {
+  instance_.reset();
+}
+
+DataManager::DataManager(engine::KeyValueStore& store) : store_(store) {
+  load_data();
+}
+
+void DataManager::load_data() {
+  const std::string stored = store_.get(kUserDataKey, "empty");
+  if (stored == "empty") {
+    user_data = UserData{};
+    save_data();
+  } else {
+    std::string parse_error;
+    const std::optional<engine::Json> j = engine::parse_json(stored, &parse_error);
+    if (j && j->is_object()) {
+      std::vector<std::string> repairs;
+      user_data = from_json(*j, repairs);
+      if (!repairs.empty())
+        engine::log().warning("the saved profile in " + store_.location() +
+                              " was repaired: " + join(repairs));
+    } else {
+      // Not a record at all: keep the string where nothing overwrites it, then start afresh.
+      const std::string why = j ? "it is a JSON " + std::string(j->type_name()) : parse_error;
+      const bool kept = keep_unreadable(stored, why);
+      user_data = UserData{};
+      if (kept) save_data();
+    }
+  }
+  create_locked_skins_lists();
+}
+
+bool DataManager::keep_unreadable(const std::string& stored, const std::string& why) {
+  // An earlier unreadable record keeps its key; a later one takes the next free numbered key.
+  std::string key = kUnreadableKey;
+  for (int n = 2;; ++n) {
+    if (!store_.has(key)) {
+      if (store_.set(key, stored)) break;
+      engine::log().error("the saved profile in " + store_.location() + " is not a JSON object (" +
+                          why + ") and could not be set aside; it is left in place");
+      return false;
+    }
+    if (store_.get(key, "") == stored) break;  // the same record, set aside on an earlier start
+    key = std::string(kUnreadableKey) + "_" + std::to_string(n);
+  }
+  engine::log().warning("the saved profile in " + store_.location() + " is not a JSON object (" +
+                        why + "); kept it under \"" + key + "\" and started a new profile");
+  return true;
+}
+
+void DataManager::save_data() {
+  store_.set(kUserDataKey, engine::to_json_string(to_json(user_data)));
+}
+
+void DataManager::create_locked_skins_lists() {
+  locked_skins = {};
+  for (int i = 0; i < kSkinCount; ++i)
+    if (!user_data.skin_unlocked[static_cast<std::size_t>(i)])
+      locked_skins[static_cast<std::size_t>(i / kTierSize)].push_back(i);
+}
+
+void DataManager::update_coins(int change) {
+  user_data.coins_count = add_clamped(user_data.coins_count, change);
+  if (CoinsController::instance) CoinsController::instance->update_count();
+  save_data();
+}
+
+void DataManager::update_crowns(int change) {
+  user_data.crowns_count = add_clamped(user_data.crowns_count, change);
+  if (CoinsController::instance) CoinsController::instance->update_crowns();
+  save_data();
+}
+
+int DataManager::unlock_random_skin(int tier, int price) {
+  if (tier < 0 || tier >= static_cast<int>(locked_skins.size())) return -1;
+  std::vector<int>& locked = locked_skins[static_cast<std::size_t>(tier)];
+  const int n = static_cast<int>(locked.size());
+  if (n < 1 || user_data.coins_count < price) return -1;
+  const int k = engine::random().range(0, n);
+  engine::debug_log("rnd_index : " + std::to_string(k));
+  const int s = locked[static_cast<std::size_t>(k)];
+  engine::debug_log("new_skin : " + std::to_string(s));
+  locked.erase(locked.begin() + k);
+  user_data.skin_unlocked[static_cast<std::size_t>(s)] = true;
+  update_coins(-price);
+  return s;
+}
+
+void DataManager::set_skin(int skin_index) {
+  user_data.current_skin = skin_index;
+  save_data();
+}
+
+void DataManager::set_name(const std::string& new_name) {
+  user_data.name = new_name;
+  save_data();
+}
+
+void DataManager::set_sound_vibration(bool sound_is_on, bool vibration_is_on) {
+  user_data.sound_on = sound_is_on;
+  user_data.vibration_on = vibration_is_on;
+  save_data();
+}
+
+void DataManager::set_level(int level_index) {
+  user_data.current_level = level_index;
+  save_data();
+}
+
+}  // namespace game

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class KeyValueStore;
+}
+
+namespace game {
+
+/// Owns the saved profile: loads it once, keeps it in memory for the whole process, writes the
+/// whole record back after every change, and sells random locked skins of a tier for coins.
+class DataManager {
+ public:
+  /// Skins in the game, numbered 0 to 23.
+  static constexpr int kSkinCount = 24;
+  /// Skins per tier: tier 0 is 0 to 11, tier 1 is 12 to 23.
+  static constexpr int kTierSize = 12;
+  /// The store key the profile record lives under.
+  static constexpr const char* kUserDataKey = "user_data";
+  /// Where a stored profile that cannot be read at all is kept before a new one replaces it.
+  static constexpr const char* kUnreadableKey = "user_data_unreadable";
+
+  /// The profile record, stored as one JSON object with its members in this order.
+  struct UserData {
+    bool tuto_done = false;
+    std::string name = "Player1";
+    int coins_count = 250;
+    int crowns_count = 0;
+    int current_level = 0;
+    int current_skin = 0;
+    std::array<bool, kSkinCount> skin_unlocked = {true, true, true, true};
+    bool sound_on = true;
+    bool vibration_on = false;
+
+    friend bool operator==(const UserData&, const UserData&) = default;
+  };
+
+  /// The one profile owner, created on first use over the active store and loaded at once
+  /// (engine::StorageError passes through when the store cannot be read).
+  static DataManager& instance();
+  /// Drops the profile owner so that the next `instance()` loads afresh from the active store
+  /// (the test fixture gives every test its own; the game never calls this).
+  static void reset();
+
+  /// A profile owner over `store`, loaded at once.
+  explicit DataManager(engine::KeyValueStore& store);
+  DataManager(const DataManager&) = delete;
+  DataManager& operator=(const DataManager&) = delete;
+
+  /// Per tier, the indices of the skins still locked (ascending when built).
+  std::array<std::vector<int>, 2> locked_skins;
+  /// The profile record.
+  UserData user_data;
+
+  /// Reads the profile from the store, or creates and saves a new one, then builds the tier lists.
+  void load_data();
+  /// Writes the whole record to the store as compact JSON.
+  void save_data();
+  /// Adds `change` to the coins (never below 0), tells the counter, saves.
+  void update_coins(int change);
+  /// Adds `change` to the crowns (never below 0), tells the counter, saves.
+  void update_crowns(int change);
+  /// Unlocks a random locked skin of `tier` for `price` coins; its index, or -1 when none was.
+  int unlock_random_skin(int tier, int price);
+  /// Puts on skin `skin_index`; saves.
+  void set_skin(int skin_index);
+  /// Renames the player; saves.
+  void set_name(const std::string& new_name);
+  /// Sets the sound and vibration options; saves.
+  void set_sound_vibration(bool sound_is_on, bool vibration_is_on);
+  /// Sets the stored level number; saves.
+  void set_level(int level_index);
+
+ private:
+  void create_locked_skins_lists();
+  bool keep_unreadable(const std::string& stored, const std::string& why);
+
+  engine::KeyValueStore& store_;
+  static inline std::unique_ptr<DataManager> instance_;
+};
+
+}  // namespace game

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "engine/storage/json.h"
+#include "engine/storage/memory_store.h"
+#include "engine/storage/storage.h"
+#include "temp_dir.h"
+#include "test_world.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets (or unsets) an environment variable for a scope.
+class EnvVar {
+ public:
+  EnvVar(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+      setenv(name, value->c_str(), 1);
+    else
+      unsetenv(name);
+  }
+  ~EnvVar() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+  EnvVar(const EnvVar&) = delete;
+  EnvVar& operator=(const EnvVar&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+}  // namespace
+
+TEST(DataDir, FollowsXdgDataHomeElseTheHomeDirectory) {
+  const struct {
+    std::optional<std::string> xdg;
+    std::string expected;
+  } cases[] = {
+      {"/tmp/xdg-data", "/tmp/xdg-data/round-rush"},
+      {std::nullopt, "/home/player/.local/share/round-rush"},
+      {"", "/home/player/.local/share/round-rush"},
+      {"relative/data", "/home/player/.local/share/round-rush"},  // relative: ignored
+  };
+  EnvVar home("HOME", "/home/player");
+  for (const auto& c : cases) {
+    EnvVar xdg("XDG_DATA_HOME", c.xdg);
+    EXPECT_EQ(default_data_dir(), fs::path(c.expected)) << c.xdg.value_or("(unset)");
+  }
+}
+
+TEST(OpenStore, CreatesTheDataDirectoryAndTheFile) {
+  TempDir dir;
+  {
+    EnvVar xdg("XDG_DATA_HOME", dir.path().string());
+    auto store = open_store();
+    ASSERT_TRUE(store->set("k", "default place"));
+    EXPECT_EQ(store->location(), (dir / "round-rush" / kStoreFileName).string());
+  }
+  const fs::path chosen = dir / "chosen" / "nested";
+  auto store = open_store({chosen});
+  EXPECT_EQ(store->location(), (chosen / kStoreFileName).string());
+  EXPECT_FALSE(store->has("k"));  // another directory, another store
+  EXPECT_TRUE(fs::is_regular_file(chosen / kStoreFileName));
+}
+
+TEST(OpenStore, ADataDirectoryThatIsAFileIsReportedByName) {
+  TempDir dir;
+  const fs::path not_a_dir = dir / "data";
+  write_file(not_a_dir, "mine");
+  try {
+    open_store({not_a_dir});
+    ADD_FAILURE() << "opened";
+  } catch (const StorageError& e) {
+    EXPECT_NE(std::string(e.what()).find(not_a_dir.string()), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(read_file(not_a_dir), "mine");
+}
+
+TEST(ActiveStore, ScopesNestAndRestore) {
+  MemoryStore a, b;
+  {
+    ScopedStorage use_a(a);
+    storage().set("k", "a");
+    {
+      ScopedStorage use_b(b);
+      storage().set("k", "b");
+    }
+    storage().set("k2", "a");
+  }
+  EXPECT_EQ(a.get("k", ""), "a");
+  EXPECT_EQ(a.get("k2", ""), "a");
+  EXPECT_EQ(b.get("k", ""), "b");
+  EXPECT_FALSE(b.has("k2"));
+}
+
+TEST(ActiveStore, EachTestWorldHasItsOwn) {
+  {
+    TestWorld w;
+    storage().set("k", "first world");
+    EXPECT_EQ(w.store.get("k", ""), "first world");
+  }
+  TestWorld w;
+  EXPECT_FALSE(storage().has("k"));
+  EXPECT_EQ(&storage(), &w.store);
+}
+
+TEST(Json, OutputIsCompactInDeclaredOrder) {
+  Json j = Json::object();
+  j["zeta"] = 1;
+  j["alpha"] = true;
+  j["list"] = {false, 2};
+  j["name"] = "a \"b\"";
+  EXPECT_EQ(to_json_string(j), R"({"zeta":1,"alpha":true,"list":[false,2],"name":"a \"b\""})");
+}
+
+TEST(Json, BytesThatAreNotUtf8StillSerialise) {
+  Json j = Json::object();
+  j["name"] = std::string("ab\xff");
+  EXPECT_EQ(to_json_string(j), "{\"name\":\"ab\xEF\xBF\xBD\"}");
+}
+
+TEST(Json, ParseFailsWithoutThrowing) {
+  std::string error;
+  EXPECT_FALSE(parse_json("{\"a\":", &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(error.find("json.exception"), std::string::npos) << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  const auto ok = parse_json(R"( {"b":2,"a":1} )");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(to_json_string(*ok), R"({"b":2,"a":1})");  // read order is kept
+}
+
+TEST(Json, MembersAreReadOnlyWhenTheirTypeFits) {
+  const Json j = *parse_json(
+      R"({"int":7,"neg":-7,"big":2147483648,"small":-2147483649,"float":2.5,"text":"7","flag":true,"none":null})");
+  const struct {
+    const char* name;
+    bool as_int, as_bool, as_string;
+  } cases[] = {
+      {"int", true, false, false},      {"neg", true, false, false},
+      {"big", false, false, false},     {"small", false, false, false},
+      {"float", false, false, false},   {"text", false, false, true},
+      {"flag", false, true, false},     {"none", false, false, false},
+      {"missing", false, false, false},
+  };
+  for (const auto& c : cases) {
+    int i = 42;
+    bool b = false;
+    std::string s = "unchanged";
+    EXPECT_EQ(read_member(j, c.name, i), c.as_int) << c.name;
+    EXPECT_EQ(read_member(j, c.name, b), c.as_bool) << c.name;
+    EXPECT_EQ(read_member(j, c.name, s), c.as_string) << c.name;
+    if (!c.as_int) {
+      EXPECT_EQ(i, 42) << c.name;
+    }
+    if (!c.as_string) {
+      EXPECT_EQ(s, "unchanged") << c.name;
+    }
+  }
+  int i = 0;
+  EXPECT_TRUE(read_member(j, "neg", i));
+  EXPECT_EQ(i, -7);
+  EXPECT_FALSE(read_member(Json::array({1}), "int", i));  // not an object: nothing to read
+}

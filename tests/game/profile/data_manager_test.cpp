@@ -1,0 +1,477 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "engine/core/random.h"
+#include "engine/storage/json.h"
+#include "game/profile/coins_controller.h"
+#include "game/profile/data_manager.h"
+#include "test_world.h"
+
+using engine::Json;
+using game::CoinsController;
+using game::DataManager;
+using UserData = DataManager::UserData;
+
+namespace {
+
+const std::string kNewProfile =
+    R"({"tuto_done":false,"name":"Player1","coins_count":250,"crowns_count":0,"current_level":0,)"
+    R"("current_skin":0,"skin_unlocked":[true,true,true,true,false,false,false,false,false,false,)"
+    R"(false,false,false,false,false,false,false,false,false,false,false,false,false,false],)"
+    R"("sound_on":true,"vibration_on":false})";
+
+std::string stored(const TestWorld& w) {
+  return w.store.get("user_data", "absent");
+}
+
+// A new process over the same store: the old owner is gone, the next use loads afresh.
+DataManager& restart() {
+  DataManager::reset();
+  return DataManager::instance();
+}
+
+std::vector<int> range(int from, int to) {
+  std::vector<int> v(static_cast<std::size_t>(to - from));
+  std::iota(v.begin(), v.end(), from);
+  return v;
+}
+
+// The tier lists a profile with these owned skins must have.
+std::array<std::vector<int>, 2> locked_lists(const UserData& d) {
+  std::array<std::vector<int>, 2> lists;
+  for (int i = 0; i < 24; ++i)
+    if (!d.skin_unlocked[static_cast<std::size_t>(i)])
+      lists[static_cast<std::size_t>(i / 12)].push_back(i);
+  return lists;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+}  // namespace
+
+// -- first start
+
+TEST(DataManagerFirstStart, StoresTheNewProfileExactly) {
+  TestWorld w;
+  DataManager& dm = DataManager::instance();
+  EXPECT_EQ(stored(w), kNewProfile);
+  EXPECT_EQ(w.store.set_count(), 1u);
+  EXPECT_EQ(dm.user_data, UserData{});
+  EXPECT_EQ(dm.user_data.coins_count, 250);
+  EXPECT_EQ(dm.user_data.current_skin, 0);
+  EXPECT_TRUE(dm.user_data.sound_on);
+  EXPECT_FALSE(dm.user_data.vibration_on);
+  EXPECT_EQ(dm.user_data.skin_unlocked.size(), 24u);
+  EXPECT_EQ(dm.locked_skins[0], range(4, 12));
+  EXPECT_EQ(dm.locked_skins[1], range(12, 24));
+  EXPECT_EQ(&DataManager::instance(), &dm);  // created once, then the same owner
+}
+
+TEST(DataManagerFirstStart, AStoredEmptyMarkerIsANewProfile) {
+  TestWorld w;
+  w.store.set("user_data", "empty");
+  DataManager::instance();
+  EXPECT_EQ(stored(w), kNewProfile);
+}
+
+TEST(DataManagerFirstStart, EveryTestWorldStartsFromItsOwnStore) {
+  {
+    TestWorld w;
+    DataManager::instance().update_coins(1000);
+  }
+  TestWorld w;
+  EXPECT_EQ(DataManager::instance().user_data.coins_count, 250);
+  EXPECT_EQ(stored(w), kNewProfile);
+}
+
+// -- coins and crowns
+
+TEST(DataManagerCounts, NeverGoBelowZeroAndNeverWrap) {
+  const struct {
+    int start, change, expected;
+  } cases[] = {
+      {250, -300, 0}, {250, -250, 0}, {250, 50, 300},
+      {0, -1, 0},     {0, 0, 0},      {INT_MAX - 1, 5, INT_MAX},
+  };
+  for (const auto& c : cases) {
+    for (const bool crowns : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.start) + (crowns ? " crowns " : " coins ") +
+                   std::to_string(c.change));
+      TestWorld w;
+      DataManager& dm = DataManager::instance();
+      int& count = crowns ? dm.user_data.crowns_count : dm.user_data.coins_count;
+      count = c.start;
+      crowns ? dm.update_crowns(c.change) : dm.update_coins(c.change);
+      EXPECT_EQ(count, c.expected);
+      const Json saved = *engine::parse_json(stored(w));
+      EXPECT_EQ(saved[crowns ? "crowns_count" : "coins_count"], c.expected);
+    }
+  }
+}
+
+TEST(DataManagerCounts, TheCounterIsOptional) {
+  TestWorld w;
+  DataManager& dm = DataManager::instance();
+  dm.update_coins(5);  // no counter made yet
+  engine::GameObject& counter = w.make("Coins");
+  counter.add_component<CoinsController>();
+  w.run_frames(1);
+  ASSERT_TRUE(CoinsController::instance);
+  dm.update_coins(5);
+  dm.update_crowns(1);
+  w.scene.destroy(counter);
+  w.run_frames(1);
+  EXPECT_FALSE(CoinsController::instance);
+  dm.update_coins(5);
+  dm.update_crowns(1);
+  EXPECT_EQ(dm.user_data.coins_count, 265);
+  EXPECT_EQ(dm.user_data.crowns_count, 2);
+}
+
+// -- buying a random skin
+
+TEST(DataManagerPurchase, ExactlyThePriceBuysOneLockedSkin) {
+  TestWorld w;
+  DataManager& dm = DataManager::instance();
+  engine::Random expected_draws(1);  // the world's seed
+  const int k = expected_draws.range(0, 8);
+  const std::size_t lines_before = w.log_lines().size();
+
+  const int s = dm.unlock_random_skin(0, 250);
+
+  EXPECT_EQ(s, 4 + k);
+  ASSERT_EQ(w.log_lines().size(), lines_before + 2);
+  EXPECT_EQ(w.log_lines()[lines_before], "rnd_index : " + std::to_string(k));
+  EXPECT_EQ(w.log_lines()[lines_before + 1], "new_skin : " + std::to_string(s));
+  EXPECT_EQ(dm.user_data.coins_count, 0);
+  EXPECT_TRUE(dm.user_data.skin_unlocked[static_cast<std::size_t>(s)]);
+  EXPECT_EQ(dm.user_data.current_skin, 0);  // bought, not put on
+  std::vector<int> rest = range(4, 12);
+  rest.erase(rest.begin() + k);
+  EXPECT_EQ(dm.locked_skins[0], rest);
+  EXPECT_EQ(dm.locked_skins[1], range(12, 24));
+  UserData expected;
+  expected.coins_count = 0;
+  expected.skin_unlocked[static_cast<std::size_t>(s)] = true;
+  EXPECT_EQ(restart().user_data, expected);
+}
+
+TEST(DataManagerPurchase, NothingChangesWhenItCannotBuy) {
+  const struct {
+    const char* name;
+    int coins, tier, price;
+    bool sell_out_tier_0;
+  } cases[] = {
+      {"one coin short", 249, 0, 250, false},  {"tier 1 one coin short", 0, 1, 1, false},
+      {"tier sold out", 100000, 0, 0, true},   {"no such tier", 100000, 2, 0, false},
+      {"negative tier", 100000, -1, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestWorld w;
+    DataManager& dm = DataManager::instance();
+    if (c.sell_out_tier_0) {
+      for (int i = 0; i < 8; ++i) ASSERT_GE(dm.unlock_random_skin(0, 0), 0);
+    }
+    dm.user_data.coins_count = c.coins;
+    dm.save_data();
+    const UserData before = dm.user_data;
+    const auto locked_before = dm.locked_skins;
+    const std::size_t writes = w.store.set_count();
+    const std::size_t lines = w.log_lines().size();
+
+    EXPECT_EQ(dm.unlock_random_skin(c.tier, c.price), -1);
+
+    EXPECT_EQ(dm.user_data, before);
+    EXPECT_EQ(dm.locked_skins, locked_before);
+    EXPECT_EQ(w.store.set_count(), writes);
+    EXPECT_EQ(w.log_lines().size(), lines);
+  }
+}
+
+TEST(DataManagerPurchase, BuyingOutATierTakesEachSkinOnceInTheDrawnOrder) {
+  for (const int tier : {0, 1}) {
+    SCOPED_TRACE(tier);
+    TestWorld w(7);
+    DataManager& dm = DataManager::instance();
+    dm.user_data.coins_count = 10000;
+    // The draws the game must make: one integer in [0, n) per purchase, n the skins still locked.
+    engine::Random draws(7);
+    std::vector<int> locked = tier == 0 ? range(4, 12) : range(12, 24);
+    std::vector<int> expected;
+    while (!locked.empty()) {
+      const int k = draws.range(0, static_cast<int>(locked.size()));
+      expected.push_back(locked[static_cast<std::size_t>(k)]);
+      locked.erase(locked.begin() + k);
+    }
+    std::vector<int> bought;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      bought.push_back(dm.unlock_random_skin(tier, 100));
+    EXPECT_EQ(bought, expected);
+    EXPECT_EQ(dm.unlock_random_skin(tier, 0), -1);
+    EXPECT_TRUE(dm.locked_skins[static_cast<std::size_t>(tier)].empty());
+    EXPECT_EQ(dm.user_data.coins_count, 10000 - 100 * static_cast<int>(expected.size()));
+    EXPECT_EQ(dm.locked_skins[static_cast<std::size_t>(1 - tier)].size(), tier == 0 ? 12u : 8u);
+  }
+}
+
+// -- restart
+
+TEST(DataManagerRestart, RebuildsTheTierListsFromTheOwnedSkins) {
+  TestWorld w(3);
+  DataManager& dm = DataManager::instance();
+  dm.user_data.coins_count = 1000;
+  const int bought = dm.unlock_random_skin(1, 300);
+  dm.user_data.skin_unlocked[20] = true;
+  dm.user_data.skin_unlocked[6] = true;
+  dm.set_skin(20);
+  const UserData before = dm.user_data;
+
+  DataManager& again = restart();
+
+  EXPECT_NE(&again, nullptr);
+  EXPECT_EQ(again.user_data, before);
+  std::vector<int> tier1;
+  for (int i = 12; i < 24; ++i)
+    if (i != 20 && i != bought) tier1.push_back(i);
+  EXPECT_EQ(again.locked_skins[1], tier1);
+  EXPECT_EQ(again.locked_skins[0], (std::vector<int>{4, 5, 7, 8, 9, 10, 11}));
+}
+
+TEST(DataManagerRestart, AnySavedRecordReadsBackUnchanged) {
+  std::vector<UserData> profiles(4);
+  profiles[1].tuto_done = true;
+  profiles[1].name = "Zoë \"the fast\" \\ 名前";
+  profiles[1].coins_count = INT_MAX;
+  profiles[1].crowns_count = 12;
+  profiles[1].current_level = -3;
+  profiles[1].current_skin = 17;
+  profiles[1].sound_on = false;
+  profiles[1].vibration_on = true;
+  profiles[2].name = "";
+  profiles[2].skin_unlocked.fill(true);
+  profiles[2].coins_count = 0;
+  profiles[3].name = "tab\tnew\nline";
+  profiles[3].skin_unlocked.fill(false);
+  for (const UserData& p : profiles) {
+    SCOPED_TRACE(p.name);
+    TestWorld w;
+    DataManager::instance().user_data = p;
+    DataManager::instance().save_data();
+    const std::string first = stored(w);
+    DataManager& again = restart();
+    EXPECT_EQ(again.user_data, p);
+    EXPECT_EQ(again.locked_skins, locked_lists(p));
+    again.save_data();
+    EXPECT_EQ(stored(w), first);
+    EXPECT_FALSE(w.logged("repaired")) << first;
+  }
+}
+
+// -- every change writes the whole record
+
+TEST(DataManagerSave, EachChangeRewritesTheWholeRecord) {
+  const struct {
+    const char* name;
+    std::function<void(DataManager&)> change;
+    std::string from, to;
+  } cases[] = {
+      {"name", [](DataManager& d) { d.set_name("Zoë \"Z\""); }, R"("name":"Player1")",
+       R"("name":"Zoë \"Z\"")"},
+      {"options", [](DataManager& d) { d.set_sound_vibration(false, true); },
+       R"("sound_on":true,"vibration_on":false)", R"("sound_on":false,"vibration_on":true)"},
+      {"worn skin", [](DataManager& d) { d.set_skin(3); }, R"("current_skin":0)",
+       R"("current_skin":3)"},
+      {"level", [](DataManager& d) { d.set_level(4); }, R"("current_level":0)",
+       R"("current_level":4)"},
+      {"coins", [](DataManager& d) { d.update_coins(-50); }, R"("coins_count":250)",
+       R"("coins_count":200)"},
+      {"crowns", [](DataManager& d) { d.update_crowns(3); }, R"("crowns_count":0)",
+       R"("crowns_count":3)"},
+      {"same value again", [](DataManager& d) { d.set_level(0); }, R"("current_level":0)",
+       R"("current_level":0)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestWorld w;
+    DataManager& dm = DataManager::instance();
+    const std::size_t writes = w.store.set_count();
+    c.change(dm);
+    EXPECT_EQ(w.store.set_count(), writes + 1);
+    EXPECT_EQ(stored(w), replaced(kNewProfile, c.from, c.to));
+  }
+}
+
+TEST(DataManagerSave, TheTutorialFlagWaitsForTheNextSave) {
+  TestWorld w;
+  DataManager& dm = DataManager::instance();
+  dm.user_data.tuto_done = true;  // set on the record directly, as the match does
+  EXPECT_EQ(stored(w), kNewProfile);
+  dm.update_coins(25);
+  EXPECT_EQ(stored(w),
+            replaced(replaced(kNewProfile, R"("tuto_done":false)", R"("tuto_done":true)"),
+                     R"("coins_count":250)", R"("coins_count":275)"));
+}
+
+// -- damaged or hand-edited records
+
+TEST(DataManagerDamagedRecord, ReadsWhatItCanAndDefaultsTheRest) {
+  const struct {
+    const char* name;
+    std::function<void(Json&)> damage;
+    std::function<void(UserData&)> expect;  // applied to the profile the record held
+  } cases[] = {
+      {"empty object", [](Json& j) { j = Json::object(); }, [](UserData& d) { d = UserData{}; }},
+      {"coins missing", [](Json& j) { j.erase("coins_count"); },
+       [](UserData& d) { d.coins_count = 250; }},
+      {"coins as text", [](Json& j) { j["coins_count"] = "999"; },
+       [](UserData& d) { d.coins_count = 250; }},
+      {"coins as fraction", [](Json& j) { j["coins_count"] = 12.5; },
+       [](UserData& d) { d.coins_count = 250; }},
+      {"coins beyond int", [](Json& j) { j["coins_count"] = 99999999999LL; },
+       [](UserData& d) { d.coins_count = 250; }},
+      {"negative counts",
+       [](Json& j) {
+         j["coins_count"] = -40;
+         j["crowns_count"] = -2;
+       },
+       [](UserData& d) {
+         d.coins_count = 0;
+         d.crowns_count = 0;
+       }},
+      {"name null", [](Json& j) { j["name"] = nullptr; }, [](UserData& d) { d.name = "Player1"; }},
+      {"flags of the wrong type",
+       [](Json& j) {
+         j["tuto_done"] = 1;
+         j["sound_on"] = "no";
+         j["vibration_on"] = Json::array();
+       },
+       [](UserData& d) {
+         d.tuto_done = false;
+         d.sound_on = true;
+         d.vibration_on = false;
+       }},
+      {"skins short",
+       [](Json& j) {
+         j["skin_unlocked"] = {true, false, true};
+       },
+       [](UserData& d) {
+         d.skin_unlocked = {true, false, true};
+       }},
+      {"skins long", [](Json& j) { j["skin_unlocked"] = std::vector<bool>(30, true); },
+       [](UserData& d) { d.skin_unlocked.fill(true); }},
+      {"skins not a list", [](Json& j) { j["skin_unlocked"] = "all"; },
+       [](UserData& d) { d.skin_unlocked = UserData{}.skin_unlocked; }},
+      {"skins with odd entries",
+       [](Json& j) {
+         j["skin_unlocked"][1] = 1;
+         j["skin_unlocked"][2] = nullptr;
+       },
+       [](UserData& d) {
+         d.skin_unlocked[1] = false;
+         d.skin_unlocked[2] = false;
+       }},
+  };
+  // The profile the record held before it was damaged.
+  UserData saved;
+  saved.tuto_done = true;
+  saved.name = "Ada";
+  saved.coins_count = 1234;
+  saved.crowns_count = 5;
+  saved.current_level = 2;
+  saved.current_skin = 13;
+  saved.skin_unlocked.fill(true);
+  saved.skin_unlocked[5] = saved.skin_unlocked[20] = false;
+  saved.sound_on = false;
+  saved.vibration_on = true;
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestWorld w;
+    DataManager::instance().user_data = saved;
+    DataManager::instance().save_data();
+    Json j = *engine::parse_json(stored(w));
+    c.damage(j);
+    const std::string damaged = engine::to_json_string(j);
+    w.store.set("user_data", damaged);
+    UserData expected = saved;
+    c.expect(expected);
+
+    DataManager& dm = restart();
+
+    EXPECT_EQ(dm.user_data, expected);
+    EXPECT_EQ(dm.locked_skins, locked_lists(expected));
+    EXPECT_TRUE(w.logged("the saved profile in memory was repaired: "));
+    EXPECT_EQ(stored(w), damaged);  // reading alone writes nothing
+    EXPECT_FALSE(w.store.has("user_data_unreadable"));
+    dm.save_data();
+    EXPECT_EQ(restart().user_data, expected);
+  }
+}
+
+TEST(DataManagerDamagedRecord, ExtraAndReorderedMembersAreIgnored) {
+  TestWorld w;
+  w.store.set(
+      "user_data",
+      R"({"gems":7,"vibration_on":true,"coins_count":90,"name":"Bo","tuto_done":true,)"
+      R"("skin_unlocked":[true,true,true,true,true,false,false,false,false,false,false,false,)"
+      R"(false,false,false,false,false,false,false,false,false,false,false,false],)"
+      R"("crowns_count":1,"current_skin":4,"current_level":0,"sound_on":true,"extra":{"a":1}})");
+  DataManager& dm = DataManager::instance();
+  EXPECT_EQ(dm.user_data.coins_count, 90);
+  EXPECT_EQ(dm.user_data.name, "Bo");
+  EXPECT_EQ(dm.user_data.current_skin, 4);
+  EXPECT_TRUE(dm.user_data.vibration_on);
+  EXPECT_EQ(dm.locked_skins[0], range(5, 12));
+  EXPECT_FALSE(w.logged("repaired"));
+  dm.set_level(1);
+  EXPECT_EQ(stored(w).find("gems"), std::string::npos);
+  EXPECT_EQ(stored(w).rfind(R"({"tuto_done":true,"name":"Bo","coins_count":90,)", 0), 0u)
+      << stored(w);
+}
+
+TEST(DataManagerDamagedRecord, ARecordThatIsNotAnObjectIsSetAsideBeforeANewProfile) {
+  const std::string cases[] = {
+      "garbage",
+      "[1,2,3]",
+      "\"Player1\"",
+      "",
+      "null",
+      "42",
+      kNewProfile.substr(0, 60),
+      "{\"coins_count\":250",
+  };
+  for (const auto& text : cases) {
+    SCOPED_TRACE(text);
+    TestWorld w;
+    w.store.set("user_data", text);
+    DataManager& dm = DataManager::instance();
+    EXPECT_EQ(dm.user_data, UserData{});
+    EXPECT_EQ(stored(w), kNewProfile);
+    EXPECT_EQ(w.store.get("user_data_unreadable", "absent"), text);
+    EXPECT_TRUE(w.logged("the saved profile in memory is not a JSON object"));
+    EXPECT_TRUE(w.logged("kept it under \"user_data_unreadable\" and started a new profile"));
+  }
+}
+
+TEST(DataManagerDamagedRecord, AnEarlierSetAsideRecordIsNeverOverwritten) {
+  TestWorld w;
+  w.store.set("user_data_unreadable", "older");
+  w.store.set("user_data", "newer garbage");
+  DataManager::instance();
+  EXPECT_EQ(w.store.get("user_data_unreadable", ""), "older");
+  EXPECT_EQ(w.store.get("user_data_unreadable_2", ""), "newer garbage");
+  EXPECT_TRUE(w.logged("kept it under \"user_data_unreadable_2\""));
+  EXPECT_EQ(stored(w), kNewProfile);
+}
