@@ -59,11 +59,13 @@ DemoCourse build_demo_course(engine::Scene& s) {
   }
   track.speed = 4;
 
-  engine::GameObject& line = child(s, finish, "Finish_Line", {0, 0, 24});
+  engine::GameObject& line = child(s, course, "Finish_Line", {0, 0, 0});
   child(s, line, "Finish_Point", {0, 0, 0});
-  line.transform().set_parent(&course.transform(), true);
 
   d.builder->build();
+  // The finish line stands where the last piece ends.
+  const engine::Transform& end = *finish.transform().find_child("Head_Point");
+  line.transform().set_position_and_rotation(end.position(), end.rotation());
   return d;
 }
 
