@@ -1,0 +1,184 @@
+#include "engine/audio/audio_clip.h"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::uint16_t kFormatPcm = 1;
+constexpr std::uint16_t kFormatFloat = 3;
+constexpr std::uint16_t kFormatExtensible = 0xFFFE;
+
+std::uint32_t u32(std::span<const std::uint8_t> b, std::size_t at) {
+  return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
+         static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+std::uint16_t u16(std::span<const std::uint8_t> b, std::size_t at) {
+  return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
+}
+
+bool tag(std::span<const std::uint8_t> b, std::size_t at, const char* four) {
+  return b[at] == four[0] && b[at + 1] == four[1] && b[at + 2] == four[2] && b[at + 3] == four[3];
+}
+
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+void put_tag(std::vector<std::uint8_t>& out, const char* four) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(four[i]));
+}
+
+}  // namespace
+
+struct AudioClip::Format {
+  int sample_rate = 0;
+  int channels = 0;
+  int bits = 0;
+  std::int64_t frames = 0;
+};
+
+std::string AudioClip::parse(std::span<const std::uint8_t> b, Format& out) {
+  if (b.size() < 12 || !tag(b, 0, "RIFF") || !tag(b, 8, "WAVE"))
+    return "not a WAV file (no RIFF/WAVE header)";
+  bool have_fmt = false;
+  std::uint16_t format = 0, channels = 0, block_align = 0, bits = 0;
+  std::uint32_t rate = 0;
+  std::size_t at = 12;
+  while (at + 8 <= b.size()) {
+    const std::uint32_t size = u32(b, at + 4);
+    const std::size_t body = at + 8;
+    const bool fits = size <= b.size() - body;
+    if (tag(b, at, "fmt ")) {
+      if (!fits || size < 16) return "its format chunk is cut short";
+      format = u16(b, body);
+      channels = u16(b, body + 2);
+      rate = u32(b, body + 4);
+      block_align = u16(b, body + 12);
+      bits = u16(b, body + 14);
+      if (format == kFormatExtensible) {
+        if (size < 40) return "its extensible format chunk is cut short";
+        format = u16(b, body + 24);  // the first two bytes of the sub-format GUID
+      }
+      have_fmt = true;
+    } else if (tag(b, at, "data")) {
+      if (!have_fmt) return "its data comes before its format chunk";
+      if (format != kFormatPcm && format != kFormatFloat)
+        return "unsupported sample format " + std::to_string(format) + " (only PCM and float)";
+      if (channels < 1 || channels > 8)
+        return "unsupported channel count " + std::to_string(channels);
+      if (rate < 1000 || rate > 384000) return "unsupported sample rate " + std::to_string(rate);
+      // Float only as 32 bits: that is what SDL's decoder takes.
+      const bool bits_ok = format == kFormatFloat
+                               ? bits == 32
+                               : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+      if (!bits_ok) return "unsupported sample size of " + std::to_string(bits) + " bits";
+      if (block_align != channels * (bits / 8)) return "its block size does not match its format";
+      if (!fits) return "its sound data is cut short";
+      if (size % block_align != 0) return "its sound data ends inside a frame";
+      out.sample_rate = static_cast<int>(rate);
+      out.channels = channels;
+      out.bits = bits;
+      out.frames = size / block_align;
+      return "";
+    }
+    if (!fits) break;
+    at = body + size + (size & 1);  // chunks are padded to an even size
+  }
+  return have_fmt ? "it has no sound data" : "it has no format chunk";
+}
+
+std::string AudioClip::check_wav(std::span<const std::uint8_t> bytes) {
+  Format f;
+  return parse(bytes, f);
+}
+
+AudioClipRef AudioClip::make(std::string name, std::vector<std::uint8_t> bytes,
+                             const std::string& label) {
+  Format f;
+  if (std::string error = parse(bytes, f); !error.empty()) {
+    log().error("Cannot load sound '" + label + "': " + error);
+    return nullptr;
+  }
+  std::shared_ptr<AudioClip> clip(new AudioClip());
+  clip->name_ = std::move(name);
+  clip->sample_rate_ = f.sample_rate;
+  clip->channels_ = f.channels;
+  clip->bits_ = f.bits;
+  clip->frames_ = f.frames;
+  clip->length_ = static_cast<float>(static_cast<double>(f.frames) / f.sample_rate);
+  clip->bytes_ = std::move(bytes);
+  return clip;
+}
+
+AudioClipRef AudioClip::from_memory(std::string name, std::span<const std::uint8_t> bytes) {
+  const std::string label = name;
+  return make(std::move(name), std::vector<std::uint8_t>(bytes.begin(), bytes.end()), label);
+}
+
+AudioClipRef AudioClip::load(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    log().error("Cannot load sound '" + path.string() + "': no such file");
+    return nullptr;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::uint8_t> bytes;
+  if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!in || in.bad()) {
+    log().error("Cannot load sound '" + path.string() + "': the file cannot be read");
+    return nullptr;
+  }
+  return make(path.stem().string(), std::move(bytes), path.string());
+}
+
+AudioClipRef AudioClip::from_samples(std::string name, int sample_rate, int channels,
+                                     std::span<const std::int16_t> samples) {
+  const int ch = channels < 1 ? 1 : channels;
+  const std::uint32_t data_size = static_cast<std::uint32_t>(
+      samples.size() / static_cast<std::size_t>(ch) * static_cast<std::size_t>(ch) * 2);
+  std::vector<std::uint8_t> out;
+  out.reserve(44 + data_size);
+  put_tag(out, "RIFF");
+  put32(out, 36 + data_size);
+  put_tag(out, "WAVE");
+  put_tag(out, "fmt ");
+  put32(out, 16);
+  put16(out, kFormatPcm);
+  put16(out, static_cast<std::uint16_t>(ch));
+  put32(out, static_cast<std::uint32_t>(sample_rate));
+  put32(out, static_cast<std::uint32_t>(sample_rate * ch * 2));
+  put16(out, static_cast<std::uint16_t>(ch * 2));
+  put16(out, 16);
+  put_tag(out, "data");
+  put32(out, data_size);
+  for (std::size_t i = 0; i < data_size / 2; ++i)
+    put16(out, static_cast<std::uint16_t>(samples[i]));
+  const std::string label = name;
+  return make(std::move(name), std::move(out), label);
+}
+
+bool AudioClip::save(const std::filesystem::path& path) const {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (out)
+    out.write(reinterpret_cast<const char*>(bytes_.data()),
+              static_cast<std::streamsize>(bytes_.size()));
+  if (!out) {
+    log().error("Cannot write sound '" + path.string() + "'");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,26 @@
+#pragma once
+// Sound effects made in code: short clips (clicks, coins, hits, jumps, jingles) synthesised from
+// tones and noise, so the game has its sounds without shipping or downloading any recording.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/audio/audio_clip.h"
+
+namespace engine {
+
+/// The names `synthesize_sound` knows: "click", "coin", "hit_1", "hit_2", "hit_3", "jump",
+/// "coins_gain", "coins_buy", "unlock", "win", "lose".
+const std::vector<std::string>& synthesized_sound_names();
+
+/// Synthesises the named sound (44.1 kHz mono, 16-bit); the same name always gives the same
+/// samples. An unknown name is logged and gives null.
+AudioClipRef synthesize_sound(std::string_view name);
+
+/// Writes every synthesised sound into `dir` as "<name>.wav"; returns how many were written
+/// (each failure is logged).
+int write_synthesized_sounds(const std::filesystem::path& dir);
+
+}  // namespace engine
