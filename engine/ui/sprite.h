@@ -14,6 +14,12 @@ struct Sprite {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgba;  // width * height * 4 bytes, rows top to bottom
+
+  /// Pixels at each edge that a sliced image keeps unstretched (the corners of a rounded rect).
+  struct Border {
+    int left = 0, bottom = 0, right = 0, top = 0;
+  };
+  Border border;
 };
 
 /// How components hold a sprite.

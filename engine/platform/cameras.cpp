@@ -1,0 +1,33 @@
+#include "engine/platform/cameras.h"
+
+#include <algorithm>
+
+#include "engine/platform/camera.h"
+#include "engine/scene/game_object.h"
+
+namespace engine {
+
+void Cameras::add(Camera& camera) {
+  if (std::find(cameras_.begin(), cameras_.end(), &camera) == cameras_.end())
+    cameras_.emplace_back(camera);
+}
+
+void Cameras::remove(Camera& camera) {
+  std::erase_if(cameras_, [&](const Ref<Camera>& c) { return !c || c.get() == &camera; });
+}
+
+std::vector<Camera*> Cameras::all() const {
+  std::vector<Camera*> out;
+  for (const Ref<Camera>& c : cameras_)
+    if (c && c->is_active_and_enabled()) out.push_back(c.get());
+  return out;
+}
+
+Camera* Cameras::main() const {
+  const auto cams = all();
+  for (Camera* c : cams)
+    if (c->game_object().compare_tag("MainCamera")) return c;
+  return cams.empty() ? nullptr : cams.front();
+}
+
+}  // namespace engine

@@ -1,0 +1,82 @@
+#pragma once
+// The platform's input queue. The window backend (or a test, or a script) queues pointer, key and
+// text events; the event step of the next frame tick (step 3) delivers them, in order, to the
+// event system and to behaviours that poll keys.
+
+#include <array>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/platform/input_event.h"
+#include "engine/scene/scene_service.h"
+
+namespace engine {
+
+/// Queued input and the key and pointer state after the current frame's events.
+class Input : public SceneService {
+ public:
+  explicit Input(Scene& scene) : SceneService(scene) {}
+
+  // -- queueing (safe from any thread; delivered at the next event step)
+  /// Queues an event.
+  void push(InputEvent event);
+  /// Queues a pointer going down at a screen position.
+  void press(Vec2 position, int pointer_id = 0);
+  /// Queues a pointer moving to a screen position.
+  void move(Vec2 position, int pointer_id = 0);
+  /// Queues a pointer going up at a screen position.
+  void release(Vec2 position, int pointer_id = 0);
+  /// Queues the loss of a pointer (the system took the touch): no click follows.
+  void cancel(int pointer_id = 0);
+  /// Queues a key going down.
+  void press_key(Key key);
+  /// Queues a key going up.
+  void release_key(Key key);
+  /// Queues typed text (UTF-8).
+  void type_text(std::string text);
+  /// Number of events waiting for the next event step.
+  std::size_t queued_count() const;
+
+  // -- what the current frame delivered
+  /// The events delivered in this frame's event step, oldest first.
+  const std::vector<InputEvent>& frame_events() const { return frame_events_; }
+  /// Whether `key` is held down.
+  bool key_held(Key key) const { return held_[index(key)]; }
+  /// Whether `key` went down in this frame's events.
+  bool key_pressed(Key key) const { return pressed_[index(key)]; }
+  /// Whether `key` went up in this frame's events.
+  bool key_released(Key key) const { return released_[index(key)]; }
+  /// Whether pointer `pointer_id` is down.
+  bool pointer_held(int pointer_id) const { return pointers_.count(pointer_id) > 0; }
+  /// Last known position of a pointer that is down (zero when it is not).
+  Vec2 pointer_position(int pointer_id) const;
+  /// Number of pointers down.
+  int pointer_count() const { return static_cast<int>(pointers_.size()); }
+
+  /// Whether a text field wants typed text (the backend shows the on-screen keyboard).
+  bool text_input_active() const { return text_input_active_; }
+  /// Set by text fields when they gain or lose focus.
+  void set_text_input_active(bool active) { text_input_active_ = active; }
+
+  /// Step 3: moves the queued events into this frame's list and updates the key and pointer state.
+  void process_events() override;
+
+ private:
+  static constexpr std::size_t kKeyCount = static_cast<std::size_t>(Key::F12) + 1;
+  static std::size_t index(Key key) {
+    return static_cast<std::size_t>(key) < kKeyCount ? static_cast<std::size_t>(key) : 0;
+  }
+
+  mutable std::mutex mutex_;
+  std::vector<InputEvent> queue_;
+  std::vector<InputEvent> frame_events_;
+  std::array<bool, kKeyCount> held_{};
+  std::array<bool, kKeyCount> pressed_{};
+  std::array<bool, kKeyCount> released_{};
+  std::map<int, Vec2> pointers_;
+  bool text_input_active_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,87 @@
+#pragma once
+// The UI of a scene: its canvases, the layout pass (screen fitting and size fitters), hit testing
+// in drawing order and the draw list for the renderer.
+//
+// Drawing order: canvases by sort order (ties in hierarchy order); inside a canvas, depth-first in
+// hierarchy order, a parent before its children and later siblings over earlier ones. Inactive
+// objects and disabled graphics are skipped.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/scene/object.h"
+#include "engine/scene/scene_service.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/draw_item.h"
+
+namespace engine {
+
+class Canvas;
+class ContentSizeFitter;
+class GameObject;
+class Graphic;
+
+/// Canvases, layout, hit testing and the draw list of a scene.
+class UISystem : public SceneService {
+ public:
+  explicit UISystem(Scene& scene);
+
+  /// Registers an enabled canvas (canvases do this themselves).
+  void add_canvas(Canvas& canvas);
+  /// Unregisters a canvas.
+  void remove_canvas(Canvas& canvas);
+  /// Registers an enabled size fitter.
+  void add_fitter(ContentSizeFitter& fitter);
+  /// Unregisters a size fitter.
+  void remove_fitter(ContentSizeFitter& fitter);
+  /// The enabled outermost canvases in drawing order.
+  std::vector<Canvas*> canvases() const;
+
+  /// Fits the canvases to the screen and applies the size fitters. Runs by itself before the
+  /// frame's events and before drawing; call it to read fresh rectangles in between.
+  void layout();
+
+  /// The top-most raycast target under a screen point (its object), or null.
+  GameObject* raycast(Vec2 screen) const;
+  /// Every raycast target under a screen point, top-most first.
+  std::vector<GameObject*> raycast_all(Vec2 screen) const;
+
+  /// The draw list built in the frame's render step.
+  const std::vector<DrawItem>& draw_list() const { return draw_list_; }
+  /// Lays out and rebuilds the draw list now.
+  const std::vector<DrawItem>& build_draw_list();
+  /// The draw list as text, one line per element ("#3 Canvas/Menu/Play image ...").
+  std::string describe() const;
+
+  /// Step 8: lays out and builds the draw list.
+  void render() override;
+
+ private:
+  struct Visit {
+    const Graphic* graphic;
+    CanvasGroup::State group;
+    bool clipped;
+    Rect clip;
+    int sort_order;
+  };
+  struct WalkState {
+    CanvasGroup::State group;
+    bool clipped = false;
+    Rect clip;
+    int sort_order = 0;
+  };
+  template <typename Fn>
+  void walk(Fn&& fn) const;
+  template <typename Fn>
+  void visit(const GameObject& go, WalkState state, Fn& fn) const;
+
+  std::vector<Ref<Canvas>> canvases_;
+  std::vector<Ref<ContentSizeFitter>> fitters_;
+  std::vector<DrawItem> draw_list_;
+  std::shared_ptr<int> token_ =
+      std::make_shared<int>(0);  // lets the screen call us only while we live
+};
+
+}  // namespace engine
