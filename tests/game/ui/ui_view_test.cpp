@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/ui/ui_element.h"
+#include "game/ui/ui_tab_manager.h"
 #include "game/ui/ui_view.h"
 #include "test_world.h"
 
@@ -168,4 +169,65 @@ TEST(UIElement, LayersAndTapCallback) {
   EXPECT_FALSE(e.objectCover->active_self());
   e.hide();
   EXPECT_FALSE(tile.active_self());
+}
+
+namespace {
+struct Tabs {
+  TestWorld w;
+  std::vector<std::string> journal;
+  GameObject& canvas = w.make("Canvas");
+  game::UITabManager& tabs = canvas.add_component<game::UITabManager>();
+  engine::SpriteRef on = named_sprite("on");
+  engine::SpriteRef off = named_sprite("off");
+  static engine::SpriteRef named_sprite(const char* name) {
+    auto s = std::make_shared<engine::Sprite>();
+    s->name = name;
+    return s;
+  }
+  std::vector<TestView*> pages;
+  std::vector<game::UITabButton*> buttons;
+
+  Tabs() {
+    tabs.panelObject = w.make("Tabs_Panel", &canvas);
+    tabs.alwaysActive = true;  // the tab bar stays while a page shows
+    for (int i = 0; i < 3; ++i) {
+      GameObject& page = w.make("Page" + std::to_string(i), &canvas);
+      auto& v = page.add_component<TestView>();
+      v.journal = &journal;
+      v.panelObject = w.make("Page_Panel" + std::to_string(i), &page);
+      pages.push_back(&v);
+      tabs.UIViews.emplace_back(v);
+      GameObject& b = w.make("Tab" + std::to_string(i), &canvas);
+      auto& button = b.add_component<game::UITabButton>();
+      button.imageBack = b.add_component<engine::Image>();
+      button.backImageActive = on;
+      button.backImageDeactive = off;
+      buttons.push_back(&button);
+      tabs.tabButtons.emplace_back(button);
+    }
+    w.run_frames(1);
+    tabs.init();
+  }
+  bool highlighted(int i) const { return buttons[static_cast<std::size_t>(i)]->imageBack->sprite == on; }
+  bool page_on(int i) const { return pages[static_cast<std::size_t>(i)]->panelObject->active_self(); }
+};
+}  // namespace
+
+TEST(UITabManager, FirstShowSelectsPageZeroAndTabsSwitchHighlight) {
+  Tabs t;
+  EXPECT_FALSE(t.highlighted(0));
+  t.tabs.show();
+  EXPECT_TRUE(t.highlighted(0));
+  EXPECT_TRUE(t.page_on(0));
+  t.tabs.onTabButton(2);
+  EXPECT_FALSE(t.highlighted(0));
+  EXPECT_TRUE(t.highlighted(2));
+  EXPECT_FALSE(t.page_on(0));
+  EXPECT_TRUE(t.page_on(2));
+  EXPECT_EQ(t.tabs.get_index(), 2);
+  // Coming back to the tab view pushes the last page again, without duplicating it.
+  t.tabs.show();
+  EXPECT_TRUE(t.page_on(2));
+  EXPECT_EQ(t.tabs.get_children().size(), 2u);
+  EXPECT_EQ(t.tabs.get_children().front(), t.pages[2]);
 }
