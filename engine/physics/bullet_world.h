@@ -1,0 +1,244 @@
+#pragma once
+// Private to engine/physics: the Bullet world behind PhysicsWorld and the records that tie Bullet's
+// objects to our colliders and rigid bodies. Only this folder's sources include it.
+//
+// How our objects map onto Bullet's:
+// - a rigid body is one btRigidBody whose frame is the body's centre of mass; its solid colliders
+//   make its shape (the collider's own shape when there is one unrotated collider, else a
+//   compound);
+// - a static collider (no body above it) is a static btCollisionObject;
+// - a trigger is a btCollisionObject without contact response: static when it has no body,
+//   otherwise kinematic and moved along with its body before every step.
+// Filtering (layers, "at least one side has a body", a body's own parts) happens in the broadphase,
+// so Bullet never builds pairs we would not report.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/physics/raycast_hit.h"
+
+namespace engine {
+
+class Collider;
+class GameObject;
+class Rigidbody;
+class Transform;
+
+namespace detail {
+
+inline btVector3 to_bt(Vec3 v) {
+  return {v.x, v.y, v.z};
+}
+inline Vec3 to_vec(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion to_bt(Quat q) {
+  return {q.x, q.y, q.z, q.w};
+}
+inline Quat to_quat(const btQuaternion& q) {
+  return Quat(q.w(), q.x(), q.y(), q.z());
+}
+
+struct BodyEntry;
+class BulletWorld;
+
+/// What the user pointer of a Bullet object is, stored in its user index.
+enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
+
+/// The record of one enabled collider.
+struct ColliderEntry {
+  BulletWorld* world = nullptr;
+  Collider* collider = nullptr;
+  Transform* transform = nullptr;
+  GameObject* object = nullptr;
+  std::uint64_t id = 0;  // fresh on every enable: a re-enabled collider starts its overlaps afresh
+  bool alive = true;
+  bool placed = false;      // has a shape and an owner
+  bool needs_shape = true;  // dimensions or trigger flag changed
+  bool queued = false;      // in BulletWorld::dirty_colliders_
+  bool trigger = false;
+  int layer = 0;
+  std::uint64_t stamp = 0;  // transform stamp at the last sync
+  Vec3 scale{1};            // world scale the shape was built for
+  float volume = 0;
+  BodyEntry* body = nullptr;  // owning body, null when static
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionObject> own;  // static collider or trigger; null for a body's solid
+  Vec3 local_position{0};  // pose in the owning body's frame (not its centre of mass)
+  Quat local_rotation{1, 0, 0, 0};
+  btTransform offset = btTransform::getIdentity();  // a trigger's pose in its body's Bullet frame
+  int static_index = -1;                            // position in BulletWorld::statics_
+  std::size_t slot = 0;                             // position in BulletWorld::colliders_
+};
+
+/// The record of one enabled rigid body.
+struct BodyEntry {
+  BulletWorld* world = nullptr;
+  Rigidbody* rb = nullptr;
+  Transform* transform = nullptr;
+  GameObject* object = nullptr;
+  bool alive = true;
+  bool needs_rebuild = true;
+  bool queued = false;
+  bool in_world = false;
+  bool kinematic = false;
+  int layer = 0;
+  int depth = 0;  // ancestors of the body's object: parents write their pose back first
+  std::uint64_t stamp = 0;
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btEmptyShape> empty;
+  std::vector<ColliderEntry*> colliders;  // every attached collider
+  std::vector<ColliderEntry*> solids;     // the shape's children, in child order
+  std::vector<ColliderEntry*> triggers;   // attached triggers, moved with the body
+  std::vector<ColliderEntry*> remote;     // attached colliders on other objects than the body's
+  Vec3 com{0};                            // centre of mass in the body's frame
+  Vec3 step_velocity{0};                  // velocity before the last step
+  float drag = -1, angular_drag = -1, damping_dt = -1;  // what Bullet's damping was computed for
+  std::size_t slot = 0;                                 // position in BulletWorld::bodies_
+};
+
+/// A pair of touching colliders, ordered by id.
+struct ContactPair {
+  ColliderEntry* a = nullptr;
+  ColliderEntry* b = nullptr;
+  bool trigger = false;
+  Vec3 point{0};
+  Vec3 normal{0};  // from b towards a
+  float separation = 0;
+};
+
+/// The Bullet world and everything that keeps it in step with the scene.
+class BulletWorld {
+ public:
+  BulletWorld();
+  ~BulletWorld();
+  BulletWorld(const BulletWorld&) = delete;
+  BulletWorld& operator=(const BulletWorld&) = delete;
+
+  // -- registration, from the components' on_enable / on_disable and setters
+  /// An enabled collider joins; it is placed at the next sync.
+  void add_collider(Collider& c);
+  /// A collider leaves at once; its pairs end without exit calls.
+  void remove_collider(Collider& c);
+  /// A collider's shape or trigger flag changed.
+  void collider_changed(Collider& c);
+  /// An enabled body joins and claims the colliders below it at the next sync.
+  void add_body(Rigidbody& rb);
+  /// A body leaves at once (its velocity kept in the component); its colliders find new owners.
+  void remove_body(Rigidbody& rb);
+  /// A body's mass or kinematic flag changed.
+  void body_changed(Rigidbody& rb);
+
+  // -- queries for the components
+  /// The body a collider belongs to (or would, once placed).
+  static Rigidbody* owner_of(const Collider& c);
+  /// The Bullet body of a dynamic body in the world, else null.
+  btRigidBody* dynamic_body(const Rigidbody& rb) const;
+  /// The Bullet body of any body in the world, else null.
+  btRigidBody* any_body(const Rigidbody& rb) const;
+  /// A body's centre of mass in world space.
+  static Vec3 center_of_mass(const Rigidbody& rb);
+
+  // -- the world
+  /// Gravity as an acceleration.
+  Vec3 gravity() const { return gravity_; }
+  /// Changes gravity (applied to each body every step).
+  void set_gravity(Vec3 g) { gravity_ = g; }
+  /// Lets layers `a` and `b` collide or not; pairs are refiltered at the next sync.
+  void set_layers_collide(int a, int b, bool collide);
+  /// Whether layers `a` and `b` collide.
+  bool layers_collide(int a, int b) const { return (masks_[a] >> b) & 1u; }
+  /// The nearest solid collider on the mask along the ray.
+  std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float max_distance,
+                                    int layer_mask);
+  /// One step: sync, forces, Bullet's step, write-back, contact calls.
+  void step(float dt);
+
+  /// Steps taken.
+  long step_count() const { return steps_; }
+  /// Enabled colliders.
+  std::size_t collider_count() const { return colliders_.size(); }
+  /// Enabled bodies.
+  std::size_t body_count() const { return bodies_.size(); }
+
+ private:
+  class Filter;
+  class Dispatcher;
+  class RayCallback;
+  friend class Filter;
+  friend class RayCallback;
+
+  /// What the broadphase needs to know about a Bullet object.
+  struct Info {
+    const BodyEntry* body;
+    bool trigger;
+    bool dynamic;
+    int layer;
+  };
+  static Info info_of(const btCollisionObject* o);
+  static ColliderEntry* collider_of(const btCollisionObject* o, int child);
+
+  void sync_structure();
+  void place_collider(ColliderEntry& e);
+  void detach_collider(ColliderEntry& e);
+  void make_static(ColliderEntry& e);
+  void rebuild_body(BodyEntry& b);
+  void refilter_everything();
+  void readd(btCollisionObject* o);
+  void queue(ColliderEntry& e);
+  void queue(BodyEntry& b);
+  BodyEntry* find_owner(const ColliderEntry& e) const;
+  void sync_poses();
+  void move_static(ColliderEntry& e);
+  void teleport(BodyEntry& b);
+  bool remote_moved(BodyEntry& b);
+  void place_triggers(BodyEntry& b);
+  void apply_forces(float dt);
+  void write_back();
+  void collect_contacts();
+  void dispatch();
+  void drop_pairs(const ColliderEntry& e);
+  void free_graveyard();
+
+  std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  std::unique_ptr<Dispatcher> dispatcher_;
+  std::unique_ptr<btDbvtBroadphase> broadphase_;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<btDiscreteDynamicsWorld> world_;
+  std::unique_ptr<Filter> filter_;
+
+  Vec3 gravity_{0, -9.81f, 0};
+  std::array<std::uint32_t, 32> masks_;
+  std::uint64_t next_id_ = 0;
+  long steps_ = 0;
+  bool structure_dirty_ = false;
+  bool refilter_ = false;
+  bool dispatching_ = false;
+  bool write_order_dirty_ = false;
+
+  std::vector<std::unique_ptr<ColliderEntry>> colliders_;
+  std::vector<std::unique_ptr<BodyEntry>> bodies_;
+  std::vector<ColliderEntry*> statics_;
+  std::vector<BodyEntry*> write_order_;
+  std::vector<ColliderEntry*> dirty_colliders_;
+  std::vector<BodyEntry*> dirty_bodies_;
+  std::vector<std::unique_ptr<ColliderEntry>> dead_colliders_;
+  std::vector<std::unique_ptr<BodyEntry>> dead_bodies_;
+  std::vector<std::unique_ptr<btCollisionShape>> retired_shapes_;
+  std::vector<std::unique_ptr<btCompoundShape>> retired_compounds_;
+
+  std::vector<ContactPair> pairs_;     // touching after the last step, sorted by ids
+  std::vector<ContactPair> touching_;  // being gathered for this step
+  std::vector<ContactPair> exits_;
+  std::vector<char> fresh_;  // touching_[i] began this step
+};
+
+}  // namespace detail
+}  // namespace engine

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "engine/core/math.h"
+#include "engine/scene/behaviour.h"
+#include "engine/scene/object.h"
+#include "engine/ui/event_handlers.h"
+#include "engine/ui/rect_transform.h"
+
+namespace game {
+
+/// The on-screen stick: turns the touches on its area into a direction and a deflection, and tells
+/// a tap, a quick swipe and a held stick drag apart.
+///
+/// It sits on the touch area (which needs a raycast-target graphic, e.g. a transparent image); the
+/// base and the knob are laid out in the same anchor frame. Finger positions are written into their
+/// world positions (screen pixels on an overlay canvas) and measured by their anchored positions.
+class VirtualStick : public engine::Behaviour,
+                     public engine::PointerDownHandler,
+                     public engine::PointerUpHandler,
+                     public engine::BeginDragHandler,
+                     public engine::DragHandler,
+                     public engine::EndDragHandler {
+ public:
+  /// The stick's base (the ring).
+  engine::Ref<engine::RectTransform> base_transform;
+  /// The stick's knob.
+  engine::Ref<engine::RectTransform> tip_transform;
+  /// Largest distance between knob and base, in anchored-position units.
+  float max_distance = 100;
+  /// Longest press, in seconds, that still counts as a tap.
+  float tap_tolerance = 0.5f;
+  /// Longest drag, in seconds, that still counts as a swipe; a longer drag is a stick drag.
+  float swipe_tolerance = 0.25f;
+  /// At full deflection: true drags the base along behind the finger, false holds the knob on the
+  /// rim.
+  bool dynamic = false;
+  /// True: hidden while untouched and shown where the finger lands; false: always shown in place.
+  bool hide_on_release = false;
+  /// Current direction, unit length (screen right = +x, up = +y), or zero.
+  engine::Vec2 axis{0, 0};
+  /// Current deflection, from 0 to 1.
+  float velocity = 0;
+
+  /// Whether the last touch was a tap (until the next press, drag or reset).
+  bool is_tap() const { return _is_tap; }
+  /// Whether a drag has lasted longer than the swipe tolerance (until it ends).
+  bool is_stick() const { return _is_stick; }
+  /// Whether the last release that was not a tap ended a quick flick.
+  bool is_swipe() const { return _is_swipe; }
+
+  /// Clears the classifications, the direction and the deflection (timers and visuals stay).
+  void reset();
+  /// Switches touch handling on or off; switching off also zeroes the direction and deflection.
+  void set_active(bool is_active);
+
+  void awake() override;
+  void update() override;
+  void on_pointer_down(const engine::PointerEventData& event) override;
+  void on_pointer_up(const engine::PointerEventData& event) override;
+  void on_begin_drag(const engine::PointerEventData& event) override;
+  void on_drag(const engine::PointerEventData& event) override;
+  void on_end_drag(const engine::PointerEventData& event) override;
+
+ private:
+  /// Shows the base and the knob when `show` and the stick is active, hides them otherwise.
+  void show_stick(bool show);
+
+  bool _is_swipe = false;
+  bool _is_stick = false;
+  bool _is_tap = false;
+  int tap_state = 0;
+  bool is_active = false;
+  float distance = 0;
+  float tap_timer = 0;
+  float swipe_timer = 0;
+  bool is_drag = false;
+};
+
+}  // namespace game

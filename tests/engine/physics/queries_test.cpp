@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "physics_scene.h"
+
+using namespace engine;
+
+namespace {
+
+/// From the top: a trigger at y 6, a default-layer box at y 3, the ground (top face y 0).
+struct RayScene {
+  TestWorld w;
+  GameObject& ground = make_ground(w);
+  GameObject& crate = make_box(w, "Crate", {0, 3, 0}, {1, 1, 1});
+  GameObject& zone = make_box(w, "Zone", {0, 6, 0}, {4, 1, 4}, true);
+  int ground_mask = layers().get_mask({"Ground"});
+  RayScene() { w.scene.load(); }
+};
+
+}  // namespace
+
+TEST(Raycast, SkipsOtherLayersAndTriggers) {
+  RayScene s;
+  struct Case {
+    const char* what;
+    int mask;
+    float max_distance;
+    const char* expected;  // null: no hit
+    float distance;
+  } cases[] = {
+      {"everything: the crate's top, not the trigger above it", Layers::kAllMask, 20, "Crate",
+       10 - 3.5f},
+      {"the ground only: through the crate", s.ground_mask, 20, "Ground", 10},
+      {"default layers", PhysicsWorld::kDefaultRaycastLayers, 20, "Crate", 6.5f},
+      {"too short", Layers::kAllMask, 6, nullptr, 0},
+      {"no layer", 0, 20, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    const auto hit = physics(s.w).raycast({0, 10, 0}, {0, -1, 0}, c.max_distance, c.mask);
+    if (!c.expected) {
+      EXPECT_FALSE(hit) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(hit) << c.what;
+    EXPECT_EQ(hit->collider->game_object().name(), c.expected) << c.what;
+    EXPECT_NEAR(hit->distance, c.distance, 1e-3f) << c.what;
+    expect_vec(hit->point, {0, 10 - c.distance, 0}, 1e-3f);
+    expect_vec(hit->normal, dir::up, 1e-3f);
+  }
+}
+
+TEST(Raycast, IgnoresWhatItStartsInsideAndBadRequests) {
+  RayScene s;
+  PhysicsWorld& p = physics(s.w);
+  const auto from_inside = p.raycast({0, 3, 0}, {0, -1, 0}, 20, Layers::kAllMask);
+  ASSERT_TRUE(from_inside);
+  EXPECT_EQ(from_inside->collider->game_object().name(), "Ground");
+  EXPECT_FALSE(p.raycast({0, 10, 0}, {0, 0, 0}, 20));
+  EXPECT_FALSE(p.raycast({0, 10, 0}, {0, -1, 0}, 0));
+  EXPECT_FALSE(p.raycast({0, 10, 0}, {0, -1, 0}, -3));
+  EXPECT_FALSE(p.raycast({NAN, 10, 0}, {0, -1, 0}, 20));
+  // The direction need not be unit length.
+  const auto scaled = p.raycast({0, 10, 0}, {0, -5, 0}, 20, s.ground_mask);
+  ASSERT_TRUE(scaled);
+  EXPECT_NEAR(scaled->distance, 10, 1e-3f);
+}
+
+TEST(Raycast, SeesBodiesAndNamesTheChildColliderHit) {
+  TestWorld w;
+  GameObject& body = w.make("Cart", nullptr, {0, 5, 0});
+  body.add_component<Rigidbody>().set_use_gravity(false);
+  for (float x : {-2.0f, 2.0f}) {
+    GameObject& part = w.make(x < 0 ? "Left" : "Right", &body, {x, 0, 0});
+    part.add_component<BoxCollider>();
+  }
+  w.scene.load();
+  const auto right = physics(w).raycast({2, 10, 0}, {0, -1, 0}, 20);
+  ASSERT_TRUE(right);
+  EXPECT_EQ(right->collider->game_object().name(), "Right");
+  EXPECT_NEAR(right->distance, 4.5f, 1e-3f);
+  EXPECT_EQ(right->collider->attached_rigidbody(), body.get_component<Rigidbody>());
+  EXPECT_FALSE(physics(w).raycast({0, 10, 0}, {0, -1, 0}, 20)) << "between the parts";
+}
+
+TEST(Raycast, ChildLayersAreTestedOneByOne) {
+  TestWorld w;
+  GameObject& body = w.make("Platform", nullptr, {0, 0, 0});
+  body.add_component<Rigidbody>().set_is_kinematic(true);
+  GameObject& top = w.make("Top", &body, {0, 1, 0});
+  top.add_component<BoxCollider>();
+  top.set_layer(layers().name_to_layer("Ground"));
+  w.make("Bottom", &body, {0, -1, 0}).add_component<BoxCollider>();
+  w.scene.load();
+  const auto hit = physics(w).raycast({0, -5, 0}, {0, 1, 0}, 20, layers().get_mask({"Ground"}));
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider->game_object().name(), "Top");
+  EXPECT_NEAR(hit->distance, 5.5f, 1e-3f);
+}
+
+TEST(Bounds, BoxRotatedFortyFiveDegreesIsEnclosed) {
+  TestWorld w;
+  GameObject& parent = w.make("Parent", nullptr, {1, 2, 3});
+  parent.transform().set_local_scale({2, 1, 1});
+  GameObject& go = w.make("Zone", &parent, {0, 0, 0});
+  go.transform().set_rotation(euler(0, 45, 0));
+  auto& box = go.add_component<BoxCollider>();
+  box.set_size({2, 1, 2});
+  box.set_center({0, 1, 0});
+  struct Case {
+    Vec3 parent_scale;
+    Vec3 expected_extents;
+  } cases[] = {
+      {{1, 1, 1}, {std::sqrt(2.0f), 0.5f, std::sqrt(2.0f)}},
+      {{1, 2, 1}, {std::sqrt(2.0f), 1.0f, std::sqrt(2.0f)}},
+  };
+  for (const Case& c : cases) {
+    parent.transform().set_local_scale(c.parent_scale);
+    const Bounds b = box.bounds();
+    expect_vec(b.extents, c.expected_extents, 1e-4f);
+    expect_vec(b.center, go.transform().transform_point({0, 1, 0}), 1e-4f);
+    // Every corner of the box is inside; each face of the bounds is touched by a corner.
+    Vec3 lo(1e9f), hi(-1e9f);
+    for (int i = 0; i < 8; ++i) {
+      const Vec3 corner = go.transform().transform_point(
+          Vec3(i & 1 ? 1.0f : -1.0f, (i & 2 ? 0.5f : -0.5f) + 1, i & 4 ? 1.0f : -1.0f));
+      EXPECT_TRUE(b.contains(corner + (b.center - corner) * 1e-5f)) << to_string(corner);
+      lo = glm::min(lo, corner);
+      hi = glm::max(hi, corner);
+    }
+    expect_vec(lo, b.min(), 1e-4f);
+    expect_vec(hi, b.max(), 1e-4f);
+  }
+}
+
+TEST(Bounds, SphereAndCapsule) {
+  TestWorld w;
+  GameObject& ball = w.make("Ball", nullptr, {1, 1, 1});
+  ball.transform().set_local_scale({1, 3, 2});
+  auto& sphere = ball.add_component<SphereCollider>();
+  sphere.set_radius(0.5f);
+  expect_vec(sphere.bounds().extents, {1.5f, 1.5f, 1.5f});
+  GameObject& lying = w.make("Lying", nullptr, {0, 0, 0});
+  lying.transform().set_rotation(euler(0, 0, 90));  // its y axis along world x
+  auto& capsule = lying.add_component<CapsuleCollider>();
+  capsule.set_radius(0.5f);
+  capsule.set_height(3);
+  expect_vec(capsule.bounds().extents, {1.5f, 0.5f, 0.5f});
+  capsule.set_height(0.5f);  // shorter than its caps: a sphere
+  expect_vec(capsule.bounds().extents, {0.5f, 0.5f, 0.5f});
+}
+
+TEST(StaticColliders, AMovedStaticBoxPushesARestingCapsule) {
+  TestWorld w;
+  make_ground(w);
+  Rigidbody& character = make_capsule_body(w, "Character", {0, 1, 0});
+  character.set_constraints(RigidbodyConstraints::FREEZE_ROTATION);
+  GameObject& wall = make_box(w, "Wall", {-2, 1, 0}, {1, 1.5f, 3});
+  w.run_seconds(0.5f);
+  expect_vec(character.position(), {0, 1, 0}, 0.01f);
+  for (int i = 0; i < 60; ++i) {
+    wall.transform().translate({0.05f, 0, 0}, Space::WORLD);
+    w.run_frames(1);
+  }
+  const float wall_front = wall.transform().position().x + 0.5f;
+  EXPECT_GT(character.position().x, wall_front) << "pushed along";
+  w.run_seconds(0.5f);  // a teleported static collider pushes by depenetration, which trails
+  EXPECT_GT(character.position().x, wall_front + 0.5f - 0.01f)
+      << "out of the wall (within the solver's slop)";
+  EXPECT_NEAR(character.position().y, 1, 0.05f);
+}
+
+TEST(StaticColliders, FollowTheirTransformsAndParents) {
+  TestWorld w;
+  GameObject& group = w.make("Group", nullptr, {0, 0, 0});
+  GameObject& step = w.make("Step", &group, {0, 1, 0});
+  step.add_component<BoxCollider>();
+  run_steps(w, 1);
+  group.transform().set_position({10, 0, 0});
+  run_steps(w, 1);
+  EXPECT_FALSE(physics(w).raycast({0, 5, 0}, {0, -1, 0}, 10));
+  const auto hit = physics(w).raycast({10, 5, 0}, {0, -1, 0}, 10);
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->distance, 3.5f, 1e-3f);
+  // A new scale rebuilds the shape.
+  group.transform().set_local_scale({1, 3, 1});
+  run_steps(w, 1);
+  const auto scaled = physics(w).raycast({10, 10, 0}, {0, -1, 0}, 10);
+  ASSERT_TRUE(scaled);
+  EXPECT_NEAR(scaled->distance, 10 - 4.5f, 1e-3f);
+}
+
+TEST(PhysicsWorld, CountsAndTeardown) {
+  auto w = std::make_unique<TestWorld>();
+  make_ground(*w);
+  Rigidbody& rb = make_capsule_body(*w, "A", {0, 2, 0});
+  w->run_frames(2);
+  EXPECT_EQ(physics(*w).collider_count(), 2u);
+  EXPECT_EQ(physics(*w).body_count(), 1u);
+  rb.game_object().set_active(false);
+  EXPECT_EQ(physics(*w).collider_count(), 1u);
+  EXPECT_EQ(physics(*w).body_count(), 0u);
+  rb.game_object().set_active(true);
+  w->run_frames(2);
+  w.reset();  // the scene goes with its bodies still in the world
+}
