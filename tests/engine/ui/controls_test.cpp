@@ -163,6 +163,9 @@ struct FieldScene : UIWorld {
     field.on_end_edit.add_listener([this](const std::string& t) { ends.push_back(t); });
     w.run_frames(1);
   }
+  // A field still focused when the scene is torn down ends its edit; end it here, while the
+  // listeners' vectors still exist.
+  ~FieldScene() { field.game_object().set_active(false); }
   void type(std::string t) {
     step([&] { input.type_text(std::move(t)); });
   }
