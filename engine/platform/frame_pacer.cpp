@@ -1,0 +1,35 @@
+#include "engine/platform/frame_pacer.h"
+
+#include <thread>
+
+namespace engine {
+
+FramePacer::Clock::duration FramePacer::period() const {
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps_));
+}
+
+FramePacer::Clock::time_point FramePacer::next_frame(Clock::time_point now) {
+  const Clock::duration p = period();
+  if (!started_) {
+    started_ = true;
+    deadline_ = now + p;
+    return deadline_;
+  }
+  deadline_ += p;
+  // A frame a little late keeps the rhythm (the next one comes sooner); a stall restarts it.
+  if (deadline_ + p < now) deadline_ = now;
+  return deadline_;
+}
+
+float FramePacer::wait() {
+  const bool first = !started_;
+  const Clock::time_point due = next_frame(Clock::now());
+  std::this_thread::sleep_until(due);
+  const Clock::time_point now = Clock::now();
+  const float dt =
+      first ? 1.0f / static_cast<float>(fps_) : std::chrono::duration<float>(now - last_).count();
+  last_ = now;
+  return dt;
+}
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+#pragma once
+// The OpenGL backend: draws frames into the current OpenGL 3.3 core or OpenGL ES 3.0 context
+// (through libepoxy). The window backend makes the context; this file never sees the window.
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "engine/render/render_backend.h"
+#include "engine/render/shader_source.h"
+
+namespace engine {
+
+/// The graphics context cannot be used (a shader that does not compile, no context).
+class RenderError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// Draws meshes, particles and the UI with OpenGL.
+class GlRenderBackend : public RenderBackend {
+ public:
+  /// Compiles the shaders and makes the primitive meshes in the current context; throws
+  /// RenderError with a one-line reason when it cannot. The context must stay current and alive
+  /// until the backend is destroyed.
+  explicit GlRenderBackend(GlslDialect dialect);
+  ~GlRenderBackend() override;
+
+  std::string name() const override { return "OpenGL"; }
+  bool draws() const override { return true; }
+  void draw(const RenderFrame& frame) override;
+  bool read_pixels(Sprite& out) override;
+  long frames() const override;
+
+  /// The context's version and renderer strings, for the start-up line.
+  std::string description() const;
+  /// Number of sprite textures held.
+  std::size_t texture_count() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

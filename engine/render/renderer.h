@@ -1,0 +1,55 @@
+#pragma once
+// The renderer: in the render step it resolves the scene into a frame (the main camera's view of
+// the mesh renderers under the first directional light, the particles, then the UI's draw list)
+// and hands it to its backend. Headless it only counts frames.
+
+#include <memory>
+#include <string>
+
+#include "engine/core/math.h"
+#include "engine/render/glyph_cache.h"
+#include "engine/render/render_backend.h"
+#include "engine/render/render_frame.h"
+#include "engine/scene/scene_service.h"
+
+namespace engine {
+
+/// Draws the scene once per frame through a backend (headless unless one is set).
+class Renderer : public SceneService {
+ public:
+  /// Makes sure the UI service exists first, so the UI's draw list is built before the frame.
+  explicit Renderer(Scene& scene);
+  ~Renderer() override;
+
+  /// Colour of the light that reaches every surface from all sides.
+  Color ambient_color{0.42f, 0.45f, 0.52f, 1};
+
+  /// Replaces the backend (null: headless again). The old backend is destroyed at once.
+  void set_backend(std::unique_ptr<RenderBackend> backend);
+  /// The backend in use.
+  RenderBackend& backend() { return *backend_; }
+  /// Frames given to the backend so far.
+  long frame_count() const { return backend_->frames(); }
+
+  /// Resolves the scene as it is now into a frame (what the render step draws).
+  const RenderFrame& build_frame();
+  /// The frame the last render step built (empty while the backend is headless).
+  const RenderFrame& last_frame() const { return frame_; }
+  /// Writes the last drawn frame as a PNG. False, with one log line naming the file, when the
+  /// backend keeps no pixels or the file cannot be written.
+  bool save_screenshot(const std::string& path);
+
+  /// Step 8: builds the frame (when the backend draws) and draws it.
+  void render() override;
+
+ private:
+  void add_meshes(Vec3 eye, int culling_mask);
+  void add_particles();
+  void add_ui();
+
+  std::unique_ptr<RenderBackend> backend_;
+  RenderFrame frame_;
+  GlyphCache glyphs_;
+};
+
+}  // namespace engine

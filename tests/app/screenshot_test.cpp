@@ -1,0 +1,291 @@
+// The rendered game end to end: round-rush draws the demo into a real OpenGL context (SDL's
+// offscreen driver, and Xvfb when it is installed) and writes a screenshot. The pixels it is
+// checked at come from the same demo scene built headless, so moving a box or a label in the
+// demo moves the test's samples with it.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "content/demo_scene.h"
+#include "engine/platform/input_event.h"
+#include "engine/platform/screen.h"
+#include "engine/ui/draw_item.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/sprite_factory.h"
+#include "engine/ui/ui_system.h"
+#include "test_world.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kWidth = 540;
+constexpr int kHeight = 960;
+constexpr int kFrames = 30;
+
+struct RunResult {
+  int status = -1;
+  std::string output;
+};
+
+/// A directory of this test program's own, removed when it ends.
+std::string temp_dir() {
+  struct Dir {
+    std::string path;
+    Dir() {
+      std::string t = ::testing::TempDir() + "round_rush_app_XXXXXX";
+      if (!mkdtemp(t.data())) throw std::runtime_error("cannot make a temporary directory");
+      path = t;
+    }
+    ~Dir() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static const Dir dir;
+  return dir.path;
+}
+
+/// Runs round-rush with `args`, after `prefix` (environment, a wrapper), capturing its output.
+RunResult round_rush(const std::string& prefix, const std::string& args) {
+  const std::string log = temp_dir() + "/run.log";
+  const std::string cmd =
+      prefix + " '" ROUND_RUSH_EXE "' --no-save " + args + " >'" + log + "' 2>&1";
+  RunResult r;
+  const int raw = std::system(cmd.c_str());
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::ifstream in(log);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  r.output = ss.str();
+  return r;
+}
+
+std::string shot_args(const std::string& file) {
+  return "--screenshot '" + file + "' --frames " + std::to_string(kFrames) + " --width " +
+         std::to_string(kWidth) + " --height " + std::to_string(kHeight);
+}
+
+/// A screenshot taken through SDL's offscreen driver, once per test program.
+const Sprite& offscreen_shot() {
+  static const SpriteRef shot = [] {
+    const std::string file = temp_dir() + "/offscreen.png";
+    const RunResult r = round_rush("SDL_VIDEODRIVER=offscreen", shot_args(file));
+    EXPECT_EQ(r.status, 0) << r.output;
+    return SpriteFactory::load(file);
+  }();
+  if (!shot) {
+    static const Sprite empty;
+    return empty;
+  }
+  return *shot;
+}
+
+struct Rgb {
+  int r, g, b;
+};
+
+/// The pixel at screen pixels (x, y), y up from the bottom.
+Rgb at(const Sprite& img, float x, float y) {
+  const int col = std::clamp(static_cast<int>(x), 0, img.width - 1);
+  const int row = std::clamp(img.height - 1 - static_cast<int>(y), 0, img.height - 1);
+  const std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(row) * img.width + col) * 4];
+  return {p[0], p[1], p[2]};
+}
+
+Rgb bytes(Color c) {
+  auto b = [](float v) { return static_cast<int>(std::lround(clamp01(v) * 255)); };
+  return {b(c.r), b(c.g), b(c.b)};
+}
+
+bool near(Rgb a, Rgb b, int tolerance) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+         std::abs(a.b - b.b) <= tolerance;
+}
+
+std::string str(Rgb c) {
+  return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+/// Share of the pixels of a screen rectangle that pass `test`.
+template <typename Test>
+float share(const Sprite& img, Rect r, Test&& test) {
+  int hits = 0, all = 0;
+  for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y_max()); ++y)
+    for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x_max()); ++x, ++all)
+      hits += test(at(img, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f)) ? 1 : 0;
+  return all ? static_cast<float>(hits) / static_cast<float>(all) : 0;
+}
+
+/// The demo as the app had it when it took the screenshot.
+struct DemoWorld {
+  TestWorld w;
+  content::DemoScene demo = [this] {
+    w.scene.service<Screen>().set_size(kWidth, kHeight);
+    return content::build_demo_scene(w.scene);
+  }();
+  DemoWorld() { w.run_frames(kFrames); }
+
+  const DrawItem& item(const std::string& object_name) {
+    for (const DrawItem& d : w.scene.service<UISystem>().draw_list())
+      if (d.object && d.object->name() == object_name) return d;
+    ADD_FAILURE() << "nothing drawn for " << object_name;
+    static const DrawItem none;
+    return none;
+  }
+  Vec2 screen_of(const std::string& path, Vec3 offset = {0, 0, 0}) {
+    GameObject* go = w.scene.find(path);
+    EXPECT_NE(go, nullptr) << path;
+    const Vec3 p =
+        demo.camera->world_to_screen_point(go ? go->transform().position() + offset : Vec3(0));
+    EXPECT_GT(p.z, 0) << path << " is behind the camera";
+    return {p.x, p.y};
+  }
+};
+
+bool has_xvfb() {
+  return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+}
+
+void expect_same_image(const Sprite& a, const Sprite& b) {
+  ASSERT_EQ(a.width, b.width);
+  ASSERT_EQ(a.height, b.height);
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < a.rgba.size(); i += 4)
+    differing += !std::equal(&a.rgba[i], &a.rgba[i] + 4, &b.rgba[i]);
+  EXPECT_EQ(differing, 0u) << "pixels that differ";
+}
+
+}  // namespace
+
+TEST(Screenshot, ShowsTheSkyTheBoxesTheParticlesAndTheUi) {
+  const Sprite& img = offscreen_shot();
+  ASSERT_EQ(img.width, kWidth);
+  ASSERT_EQ(img.height, kHeight);
+  DemoWorld d;
+
+  // Background: just below the title band on the left, where the camera looks above the horizon.
+  const DrawItem& band = d.item("Title_Band");
+  const Vec2 sky_point{6, band.rect.y - 6};
+  {
+    // The ground is a finite plane: the sky shows where the ray passes above it or beyond it.
+    const Ray ray = d.demo.camera->screen_point_to_ray(sky_point);
+    const Transform& ground = d.w.scene.find("Ground")->transform();
+    const float half = 5 * ground.local_scale().x;  // a plane is 10 units wide
+    if (ray.direction.y < 0) {
+      const Vec3 hit =
+          ray.origin + ray.direction * ((ground.position().y - ray.origin.y) / ray.direction.y);
+      ASSERT_TRUE(std::abs(hit.x - ground.position().x) > half ||
+                  std::abs(hit.z - ground.position().z) > half)
+          << "the sample point looks at the ground";
+    }
+  }
+  const Rgb sky = at(img, sky_point.x, sky_point.y);
+  EXPECT_TRUE(near(sky, bytes(d.demo.camera->background_color), 1)) << str(sky);
+
+  // A box: the top face of the spinning bar, lit, in the obstacles' orange.
+  const Vec2 bar = d.screen_of("Demo_Course/Start/Spinner/Spinner_Bar", {0, 0.3f, 0});
+  const Rgb obstacle = at(img, bar.x, bar.y);
+  EXPECT_GT(obstacle.r, obstacle.g + 60) << str(obstacle);
+  EXPECT_GT(obstacle.r, obstacle.b + 80) << str(obstacle);
+  // The floor under it is the light track colour, not the sky and not the obstacle.
+  const Vec2 floor = d.screen_of("Demo_Course/Start/Floor", {2.5f, 0.25f, -4});
+  const Rgb track = at(img, floor.x, floor.y);
+  EXPECT_GT(std::min({track.r, track.g, track.b}), 150) << str(track);
+  EXPECT_LT(std::abs(track.r - track.b), 40) << str(track);
+
+  // Particles: yellow confetti around the finish banner.
+  const Vec2 fx = d.screen_of("Demo_Course/Finish_Line/Confetti");
+  const float yellow = share(img, {fx.x - 60, fx.y - 60, 120, 120},
+                             [](Rgb c) { return c.r > 200 && c.g > 150 && c.b < 110; });
+  EXPECT_GT(yellow, 0.002f);
+
+  // The title: white glyphs on the dark band — some of its pixels, far from all.
+  const DrawItem& title = d.item("Title");
+  const float white =
+      share(img, title.rect, [](Rgb c) { return c.r > 235 && c.g > 235 && c.b > 235; });
+  EXPECT_GT(white, 0.01f);
+  EXPECT_LT(white, 0.4f);
+  // The band is see-through: darker than the sky it covers, but not black.
+  const Rgb band_pixel = at(img, 3, band.rect.y + 3);
+  EXPECT_LT(band_pixel.b, sky.b) << str(band_pixel);
+  EXPECT_GT(band_pixel.b, 40) << str(band_pixel);
+
+  // The button: its colour at the left end, its dark label in the middle.
+  const DrawItem& button = d.item("View_Button");
+  const Rgb face = at(img, button.rect.x + button.rect.width * 0.06f, button.rect.center().y);
+  EXPECT_TRUE(near(face, bytes(button.color), 2))
+      << str(face) << " vs " << str(bytes(button.color));
+  const float dark = share(img, d.item("Label").rect, [](Rgb c) { return c.r < 110 && c.b < 110; });
+  EXPECT_GT(dark, 0.01f);
+}
+
+TEST(Screenshot, XvfbDrawsTheSameImage) {
+  if (!has_xvfb()) GTEST_SKIP() << "xvfb-run is not installed (tools/setup.sh installs it)";
+  const std::string file = temp_dir() + "/xvfb.png";
+  const RunResult r =
+      round_rush("env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 1280x1024x24'", shot_args(file));
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find(": x11 window"), std::string::npos) << r.output;
+  const SpriteRef x11 = SpriteFactory::load(file);
+  ASSERT_TRUE(x11);
+  expect_same_image(*x11, offscreen_shot());
+}
+
+TEST(Screenshot, AnOpenGlEsContextDrawsTheSameImage) {
+  // The shaders are kept inside what GLSL ES 3.00 allows: the phone's context must compile them
+  // and draw exactly what the desktop one does.
+  const std::string file = temp_dir() + "/gles.png";
+  const RunResult r = round_rush("SDL_VIDEODRIVER=offscreen", shot_args(file) + " --gles");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("OpenGL ES"), std::string::npos) << r.output;
+  const SpriteRef es = SpriteFactory::load(file);
+  ASSERT_TRUE(es);
+  expect_same_image(*es, offscreen_shot());
+}
+
+TEST(App, AWindowThatCannotOpenIsAOneLineErrorAndAFailure) {
+  const RunResult r = round_rush("SDL_VIDEODRIVER=no-such-driver", "--frames 1");
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.output.find("round-rush: cannot start the video system: "), std::string::npos)
+      << r.output;
+}
+
+TEST(App, AScreenshotThatCannotBeWrittenFails) {
+  const RunResult r =
+      round_rush("SDL_VIDEODRIVER=offscreen", "--frames 1 --screenshot /no/such/dir/shot.png");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("/no/such/dir/shot.png"), std::string::npos) << r.output;
+}
+
+TEST(App, HeadlessKeepsReportingTheObstacles) {
+  const RunResult r = round_rush("", "--headless --seconds 1");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("t= 1.00 spinner yaw   90.0"), std::string::npos) << r.output;
+  const RunResult bad = round_rush("", "--headless --screenshot x.png");
+  EXPECT_NE(bad.status, 0) << "a screenshot needs a window";
+}
+
+TEST(DemoScene, TheButtonCyclesTheCameraThroughTheViews) {
+  DemoWorld d;
+  const auto& views = content::demo_views();
+  ASSERT_GE(views.size(), 2u);
+  EXPECT_TRUE(approx(d.demo.camera->transform().position(), views[0].position));
+  for (std::size_t i = 1; i <= views.size(); ++i) {
+    ASSERT_TRUE(d.w.scene.service<EventSystem>().tap("Demo_Canvas/View_Button", kMousePointerId));
+    d.w.run_frames(1);
+    const content::DemoView& v = views[i % views.size()];
+    EXPECT_TRUE(approx(d.demo.camera->transform().position(), v.position)) << v.name;
+    EXPECT_EQ(d.demo.view_label->text, "View: " + v.name);
+  }
+}
