@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ad_fixture.h"
+#include "ad_script.h"
 #include "engine/ads/simulated_ad_network.h"
 #include "game/ads/ad_manager.h"
 
@@ -76,10 +77,10 @@ TEST(AdManagerSetting, TheDefaultRewardedIdIsAcceptedByTheSimulatedNetwork) {
 
 // The callbacks of one request, for each way the network can answer.
 TEST(AdManagerRequest, CallbackOrder) {
-  enum Step { LOADED, FAILED, EXPIRED_AT_SHOW, OPENING, REWARD, CLOSED, FRAME };
+  using enum AdStep;
   struct Case {
     const char* name;
-    std::vector<Step> steps;
+    std::vector<AdStep> steps;
     Journal expected;
     int shows;
   } cases[] = {
@@ -108,30 +109,7 @@ TEST(AdManagerRequest, CallbackOrder) {
     ManagerRig r;
     r.manager->load_and_play_rewarded_video(r.rec("closed"), r.rec("failed"), r.rec("reward"));
     auto& ad = r.ad();
-    for (Step s : c.steps) switch (s) {
-        case LOADED:
-          ad.fire_loaded();
-          break;
-        case FAILED:
-          ad.fire_failed_to_load();
-          break;
-        case EXPIRED_AT_SHOW:
-          ad.fire_loaded();
-          ad.set_loaded(false);  // gone by the time the game shows it
-          break;
-        case OPENING:
-          ad.fire_opening();
-          break;
-        case REWARD:
-          ad.fire_user_earned_reward();
-          break;
-        case CLOSED:
-          ad.fire_closed();
-          break;
-        case FRAME:
-          r.w.run_frames(1);
-          break;
-      }
+    play_ad_script(ad, c.steps, [&] { r.w.run_frames(1); });
     EXPECT_EQ(r.journal, c.expected);
     EXPECT_EQ(ad.show_count(), c.shows);
     EXPECT_EQ(r.net->ads().size(), 1u) << "one request, one load";

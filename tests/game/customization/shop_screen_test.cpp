@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ad_script.h"
 #include "engine/core/math.h"
 #include "shop_fixture.h"
 
@@ -396,10 +397,10 @@ TEST(ShopScreen, APageWithoutATierSellsNothing) {
 // --- free coins ---
 
 TEST(ShopFreeCoins, TheRewardPaysOnceWhenTheAdCloses) {
-  enum Step { LOADED, EXPIRED, FAILED, OPENING, REWARD, CLOSED, FRAME };
+  using enum AdStep;
   struct Case {
     const char* name;
-    std::vector<Step> steps;
+    std::vector<AdStep> steps;
     int paid;
   } cases[] = {
       {"reward, then the close", {LOADED, FRAME, OPENING, REWARD, FRAME, CLOSED, FRAME}, 100},
@@ -407,7 +408,7 @@ TEST(ShopFreeCoins, TheRewardPaysOnceWhenTheAdCloses) {
       {"closed without the reward", {LOADED, FRAME, OPENING, FRAME, CLOSED, FRAME}, 0},
       {"reward only after the close", {LOADED, FRAME, CLOSED, FRAME, REWARD, FRAME}, 0},
       {"no ad to show", {FAILED, FRAME}, 0},
-      {"the ad expired before it was shown", {EXPIRED, FRAME}, 0},
+      {"the ad expired before it was shown", {EXPIRED_AT_SHOW, FRAME}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -420,30 +421,7 @@ TEST(ShopFreeCoins, TheRewardPaysOnceWhenTheAdCloses) {
     ASSERT_EQ(s.net->ads().size(), 1u);
     auto& ad = s.ad();
     EXPECT_EQ(ad.load_count(), 1);
-    for (Step step : c.steps) switch (step) {
-        case LOADED:
-          ad.fire_loaded();
-          break;
-        case EXPIRED:
-          ad.fire_loaded();
-          ad.set_loaded(false);
-          break;
-        case FAILED:
-          ad.fire_failed_to_load();
-          break;
-        case OPENING:
-          ad.fire_opening();
-          break;
-        case REWARD:
-          ad.fire_user_earned_reward();
-          break;
-        case CLOSED:
-          ad.fire_closed();
-          break;
-        case FRAME:
-          s.w.run_frames(1);
-          break;
-      }
+    play_ad_script(ad, c.steps, [&] { s.w.run_frames(1); });
     s.w.run_seconds(0.6f);
     EXPECT_EQ(s.profile().coins_count, 200 + c.paid);
     EXPECT_EQ(s.coins_text->text, std::to_string(200 + c.paid));
