@@ -15,6 +15,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 #include "test_world.h"
+#include "ui_box.h"
 
 /// Writes every UI event it hears as "<object> <event> <pointer>[ <detail>]".
 class Recorder : public engine::Behaviour,
@@ -57,13 +58,7 @@ struct UIWorld {
   /// A box at screen pixels (x, y) from the bottom-left of `parent` (the canvas by default).
   engine::RectTransform& box(const std::string& name, engine::Rect r,
                              engine::GameObject* parent = nullptr) {
-    engine::Transform* p = parent ? &parent->transform() : &canvas.transform();
-    engine::RectTransform& rt = engine::RectTransform::create(w.scene, name, p);
-    rt.set_anchors({0, 0}, {0, 0});
-    rt.set_pivot({0, 0});
-    rt.set_size_delta({r.width, r.height});
-    rt.set_anchored_position({r.x, r.y});
-    return rt;
+    return ui_box(w.scene, name, r, parent ? parent->transform() : canvas.transform());
   }
   /// A box with an image that takes touches.
   engine::Image& image(const std::string& name, engine::Rect r,

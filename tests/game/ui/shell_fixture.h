@@ -15,6 +15,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/ui/global_canvas.h"
 #include "test_world.h"
+#include "ui_box.h"
 
 /// The global canvas with its block screen; tests add their screens, then call `load()`.
 struct ShellWorld {
@@ -29,13 +30,7 @@ struct ShellWorld {
   /// A box at screen pixels (x, y, width, height) under `parent` (the canvas by default).
   engine::RectTransform& box(const std::string& name, engine::Rect r,
                              engine::GameObject* parent = nullptr) {
-    engine::Transform* p = parent ? &parent->transform() : &canvas.transform();
-    engine::RectTransform& rt = engine::RectTransform::create(w.scene, name, p);
-    rt.set_anchors({0, 0}, {0, 0});
-    rt.set_pivot({0, 0});
-    rt.set_size_delta({r.width, r.height});
-    rt.set_anchored_position({r.x, r.y});
-    return rt;
+    return ui_box(w.scene, name, r, parent ? parent->transform() : canvas.transform());
   }
   /// A touch-catching image filling `parent` (the canvas by default).
   engine::Image& full_screen(const std::string& name, engine::GameObject* parent = nullptr) {
