@@ -1,0 +1,165 @@
+#pragma once
+// The match: a knockout of up to four rounds (or the tutorial round), driven as a state machine
+// whose entry actions prepare the course, the characters, the camera and the panels.
+
+#include <string>
+#include <vector>
+
+#include "engine/scene/behaviour.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/object.h"
+#include "engine/scene/transform.h"
+#include "engine/ui/text.h"
+
+namespace game {
+
+class PlayerInput;
+class CameraController;
+class MatchmakingController;
+class LevelCompleteUI;
+class LevelPanelUI;
+class PlayerController;
+class BotsManager;
+class LevelBuilder;
+
+/// The states of the match; other behaviours compare against them.
+enum class GameState {
+  INACTIVE = 0,     ///< No match; the gameplay object and its UI are inactive.
+  READY = 1,        ///< Round prepared; always followed at once by MATCHMAKING or GO.
+  MATCHMAKING = 2,  ///< The matchmaking screen (5 s) while the camera flies to the character.
+  COUNTDOWN = 3,    ///< The countdown panel (2 s).
+  GO = 4,           ///< The race runs.
+  FAILED = 5,       ///< No entry actions; nothing enters it.
+  CLEARED = 6,      ///< The player finished with a slot free; the result screen is up.
+  LOST = 7,         ///< The round and the match are lost.
+};
+
+/// Name of a match state, for log lines and test messages.
+const char* to_string(GameState state);
+
+/// The match state machine: rounds, slots, lives, course choice, matchmaking, countdown, race
+/// and result. One per scene.
+class GameplayController : public engine::Behaviour {
+ public:
+  /// The one match machine, published on creation.
+  static inline engine::Ref<GameplayController> instance;
+
+  /// The player's touch controls.
+  engine::Ref<PlayerInput> player_input;
+  /// The follow camera rig.
+  engine::Ref<CameraController> camera_controller;
+  /// The matchmaking screen.
+  engine::Ref<MatchmakingController> matchmaking_controller;
+  /// The result screen.
+  engine::Ref<LevelCompleteUI> level_complete_controller;
+  /// The round progress panel.
+  engine::Ref<LevelPanelUI> level_panel_ui;
+  /// Parent of the courses; its children in order are courses 0, 1, 2, ...
+  engine::Ref<engine::Transform> levels_root;
+  /// The gameplay UI root.
+  engine::Ref<engine::GameObject> gameplay_ui;
+  /// Panel shown in READY.
+  engine::Ref<engine::GameObject> ready_panel;
+  /// Panel shown during the countdown.
+  engine::Ref<engine::GameObject> count_down_panel;
+  /// In-race panel.
+  engine::Ref<engine::GameObject> go_panel;
+  /// Scene object of the round progress panel.
+  engine::Ref<engine::GameObject> level_panel;
+  /// The player's character.
+  engine::Ref<PlayerController> player_controller;
+  /// The winners counter, "count/slots".
+  engine::Ref<engine::Text> text_winners_count;
+  /// The three life icons.
+  std::vector<engine::Ref<engine::GameObject>> go_lives;
+  /// The bot roster.
+  engine::Ref<BotsManager> bots_manager;
+  /// The course objects, children of `levels_root` in child order (filled on creation).
+  std::vector<engine::Ref<engine::GameObject>> levels_objects;
+  /// The loaded course; its spawn points place the characters.
+  engine::Ref<LevelBuilder> current_level;
+
+  /// Coins offered on the lost screen by round 0..4; any other round offers nothing.
+  static constexpr int kLostRewards[5] = {25, 100, 200, 300, 500};
+  /// The consolation coins of `round` (0 outside rounds 0..4).
+  static int lost_reward(int round);
+
+  /// Publishes the machine and collects (and deactivates) the courses under `levels_root`.
+  void awake() override;
+  /// Names callable by delayed calls, clips and buttons.
+  const engine::MethodTable& methods() const override;
+
+  /// The current state.
+  GameState gameState() const { return game_state; }
+
+  /// Puts the match to rest (no match; gameplay object and UI inactive).
+  void set_game_inactive();
+  /// Starts a match at round 0 and prepares its first round.
+  void set_game_ready();
+  /// Opens the matchmaking screen and fades the screen cover out.
+  void go_matchmaking();
+  /// Fades the cover in, then starts matchmaking (a play button's target).
+  void on_button_play();
+  /// Prepares the next round and starts its matchmaking (the qualified screen's next button).
+  void on_button_next_level();
+  /// Back to the main menu (the failed screen's continue).
+  void on_button_replay();
+  /// Gives up the round: no reward, no lives, LOST (the leave button's target).
+  void on_button_leave();
+  /// The player's character died; true when the round is thereby lost, false when it respawns.
+  bool player_died();
+  /// The player's character crossed the finish.
+  void player_finished_level();
+  /// A bot crossed the finish and takes a slot.
+  void new_winner();
+  /// Ends the round as lost with the round's consolation reward.
+  void player_lost_level();
+  /// A fresh round without matchmaking or countdown (READY, then GO); bound by scene data.
+  void continue_after_fail();
+  /// While LOST, the camera goes back to following the player's character; bound by scene data.
+  void camera_reset_lost();
+
+  /// Round index: 0..3 (4 once the final is won), -1 in the tutorial.
+  int get_current_round() const { return current_round; }
+  /// Lives left in the round.
+  int get_lives() const { return lives; }
+  /// Bots that finished in the round.
+  int get_winners_count() const { return winners_count; }
+  /// Qualification slots of the round.
+  int get_winners_max() const { return winners_max; }
+  /// Index of the chosen course in `levels_objects` (-1 before the first round).
+  int get_current_level_index() const { return current_level_index; }
+  /// Whether the next READY loads a course.
+  bool get_must_load_level() const { return must_load_level; }
+  /// Whether the round is the tutorial.
+  bool is_tutorial() const { return tutorial; }
+  /// Coins offered on the lost screen.
+  int get_coins_reward() const { return coins_reward; }
+  /// Course indices to choose from, by round.
+  const std::vector<std::vector<int>>& get_round_levels() const { return round_levels; }
+
+ private:
+  void set_state(GameState new_state);
+  void update_lives_ui();
+  void update_winners_counter();
+  void deactivate_all();
+  void load_level(int level_to_load_index);
+  void camera_start_scrolling_level();
+  void matchmaking_finished();
+  void go_countdown();
+  void count_down_anim_finished();
+  void delayed_show_lost_screen();
+
+  std::vector<std::vector<int>> round_levels{{1, 2}, {3}, {4}, {5}};
+  GameState game_state = GameState::INACTIVE;
+  int winners_max = 0;
+  int winners_count = 0;
+  int current_level_index = -1;
+  bool must_load_level = true;
+  int current_round = 0;
+  int lives = 3;
+  bool tutorial = true;
+  int coins_reward = 0;
+};
+
+}  // namespace game
