@@ -1,0 +1,263 @@
+#pragma once
+// The racing character shared by the player and the bots: its life in a match (ready, go, finish,
+// death, return to a checkpoint), its contacts with the course, and its movement under physics
+// (input, the action machine, ground probes, drive, jumps, dives and stuns).
+
+#include "engine/animation/animator.h"
+#include "engine/core/math.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/particle_effect.h"
+#include "engine/scene/behaviour.h"
+#include "engine/scene/object.h"
+
+namespace game {
+
+class BotController;
+class CheckPointZone;
+class PlaySound;
+class PlayerSkinController;
+
+/// The character's state in a match.
+enum class PlayerState {
+  INACTIVE = 0,  ///< Hidden: the scene object is inactive.
+  READY = 1,     ///< On its spawn point, visible, waiting for the start.
+  GO = 2,        ///< Racing: the movement logic runs only here.
+  RAGDOLL = 3,   ///< Entering it has no effect.
+  DEATH = 4,     ///< Transient: touched an obstacle while racing; passes on to INACTIVE at once.
+  WIN = 5,       ///< Crossed the finish.
+  LOST = 6,      ///< The round ended without a finish.
+};
+
+/// The input of one frame tick.
+enum class PlayerInputState {
+  IDLE = 0,   ///< No jump press, no stick deflection.
+  STICK = 1,  ///< No jump press, stick deflected.
+  TAP = 2,    ///< A jump press this tick.
+};
+
+/// The character's current action.
+enum class PlayerActionState {
+  NONE = 0,  ///< Initial value only.
+  IDLE = 1,
+  MOVE = 2,
+  CHARGE = 3,
+  CHARGE_AIR = 4,
+  JUMP_START = 5,
+  JUMP_END = 6,
+  JUMP_LAND = 7,
+  DIVE_START = 8,
+  DIVE_END = 9,
+  DIVE_LAND = 10,
+  STUNNED = 11,
+  BUMPED = 12,  ///< Nothing enters it; its entry and tick rules exist all the same.
+};
+
+/// The values written to the animation parameter "State".
+enum class PlayerAnimSate {
+  NONE = 0,  ///< Initial cache value; never written.
+  IDLE = 1,
+  RUN = 2,
+  CHARGE = 3,
+  JUMP = 4,
+  JUMP_LAND = 5,
+  DIVE = 6,
+  DIVE_LAND = 7,
+  CHARGE_AIR = 8,
+  STUNNED = 9,
+  JUMP_END = 10,
+  STUNNED_GROUND = 11,  ///< Not written by the character.
+};
+
+/// Name of a character state, for log lines and test messages.
+const char* to_string(PlayerState state);
+/// Name of an action, for log lines and test messages.
+const char* to_string(PlayerActionState state);
+
+/// The behaviour of every racing character; `is_local` tells the player's own from a bot.
+class PlayerController : public engine::Behaviour {
+ public:
+  /// Current character state.
+  PlayerState player_state = PlayerState::INACTIVE;
+  /// Input of the current frame tick.
+  PlayerInputState input_state = PlayerInputState::IDLE;
+  /// Current action.
+  PlayerActionState action_state = PlayerActionState::NONE;
+  /// Played when the player's character starts a jump or a dive.
+  engine::Ref<PlaySound> jump_sound;
+
+  /// Turn rate factor.
+  float rotation_speed = 15;
+  /// Drive acceleration when running; its negative is the braking factor when idle.
+  float run_speed = 5;
+  /// Factor on the idle braking.
+  float run_acceleration = 1;
+  /// Drive acceleration in the air.
+  float run_air_speed = 1;
+  /// Acceleration of `apply_gravity`.
+  float gravity = -1;
+  /// Vertical velocity is clamped to [max_gravity, -max_gravity].
+  float max_gravity = -10;
+  /// Upward velocity change of a jump.
+  float jump_force = 10;
+  /// Forward velocity change of a dive.
+  float dive_force = 10;
+  /// Upward velocity change of a dive.
+  float dive_force_y = 10;
+  /// Horizontal speed cap when idle or running.
+  float max_velocity_ground = 10;
+  /// Horizontal speed cap from the start of a jump.
+  float max_velocity_air = 10;
+  /// Horizontal speed cap of a dive, and the cap on the speed carried into it.
+  float max_velocity_dive = 10;
+  /// Horizontal speed cap while stunned.
+  float max_velocity_air_free = 10;
+  /// Horizontal strength of a bumper's push.
+  float bump_force = 10;
+  /// Vertical component of a bumper's push.
+  float bump_force_y = 10;
+  /// Horizontal strength of a pusher's push.
+  float push_force = 10;
+  /// Vertical component of a pusher's push.
+  float push_force_y = 10;
+
+  /// Played when a jump or a dive starts.
+  engine::Ref<engine::ParticleEffect> fx_jump;
+  /// True for the player's character, false for a bot; set by `first_init`.
+  bool is_local = false;
+  /// The rigid body on the character's own object; looked up by `first_init`.
+  engine::Ref<engine::Rigidbody> rigidbody;
+  /// The character's animation controller ("State" integer, "Speed" float).
+  engine::Ref<engine::Animator> animator;
+  /// The character's skin set.
+  engine::Ref<PlayerSkinController> player_skin;
+
+  // -- life in a match
+  /// One-time set-up: the body (angular speed cap 14), local or bot (a bot gets its
+  /// `BotController`), the skin; ends INACTIVE.
+  void first_init(int skin_index, bool is_bot);
+  /// Puts the character still on a spawn point, facing `spawn_rot`, and makes it READY.
+  void set_ready(engine::Vec3 spawn_pos, engine::Quat spawn_rot);
+  /// Starts racing.
+  void set_go();
+  /// Ends the round for this character.
+  void set_lost();
+
+  // -- movement
+  /// Changes the action and performs its entry (nothing when it is already the current one).
+  void set_action_state(PlayerActionState new_state);
+  /// Writes "State" when the value differs from the last one written.
+  void set_animation_state(PlayerAnimSate new_anim_state);
+  /// Writes 1 to "Speed".
+  void update_move_animation();
+  /// The player's input of this tick: stick and jump button.
+  void update_input();
+  /// A bot's input of this tick: its steering and jump request.
+  void process_bot_AI();
+  /// One frame tick of the action machine.
+  void update_control();
+  /// Probes for ground with up to five rays.
+  void update_grounded();
+  /// One physics step of drive, impulses, turning and the speed cap.
+  void process_control();
+  /// Caps the horizontal speed at the action's cap and the vertical at ±`max_gravity`.
+  void clamp_velocity();
+  /// The pending velocity change of a jump.
+  void set_jump_vector();
+  /// The pending velocity change of a dive (the body's velocity is zeroed).
+  void set_dive_vector();
+  /// Counts the action timer down by the frame's delta; true once it has run out.
+  bool has_action_timer_ended();
+  /// An animation clip ended: the action machine writes its animation again.
+  void animation_ended();
+  /// Ends the current action step at once.
+  void end_action_timer();
+  /// Sets the vertical velocity, keeping the horizontal one.
+  void apply_velocity_y(float vy);
+  /// Adds up × `gravity` as an acceleration.
+  void apply_gravity();
+
+  // -- read-only views of the character's own state (for the match, the camera and tests)
+  /// Whether the last ground probe hit.
+  bool get_is_grounded() const { return is_grounded; }
+  /// Seconds left in the current action step.
+  float get_action_timer() const { return action_timer; }
+  /// Whether a tap in the air may start a dive.
+  bool get_can_dive() const { return can_dive; }
+  /// Whether the action machine skips its animation write.
+  bool get_wait_for_animation() const { return wait_for_animation; }
+  /// Last value written to "State".
+  PlayerAnimSate get_anim_state() const { return anim_state; }
+  /// Horizontal speed cap of the current action.
+  float get_max_velocity() const { return max_velocity; }
+  /// Drive factor of the current action.
+  float get_move_speed_target() const { return move_speed_target; }
+  /// Steering direction of the current tick.
+  engine::Vec3 get_movement_vector() const { return movement_vector; }
+  /// Pending velocity change.
+  engine::Vec3 get_jump_vector() const { return jump_vector; }
+  /// Pending angular velocity change.
+  engine::Vec3 get_torque() const { return torque; }
+  /// Rotation the body turns towards.
+  engine::Quat get_rotation_target() const { return rotation_target; }
+  /// Contact multiplier on the speed cap.
+  float get_bonus_max_velocity() const { return bonus_max_velocity; }
+  /// Contact multiplier on the drive.
+  float get_bonus_move_speed() const { return bonus_move_speed; }
+  /// Contact multiplier on the idle braking.
+  float get_run_acceleration_bonus() const { return run_acceleration_bonus; }
+  /// The bot steering, or null for the player's character.
+  BotController* get_bot_controller() const { return bot_controller.get(); }
+  /// The last checkpoint zone entered, or null.
+  CheckPointZone* get_checkpoint_zone() const { return checkpoint_zone.get(); }
+  /// Skin shown by the character.
+  int get_current_skin_index() const { return current_skin_index; }
+  /// Where the match or the roster last placed the character: its own spawn point.
+  engine::Vec3 get_spawn_position() const { return spawn_position; }
+
+  // -- engine calls
+  void awake() override;
+  void update() override;
+  void fixed_update() override;
+  void on_trigger_enter(engine::Collider& other) override;
+  void on_trigger_stay(engine::Collider& other) override;
+  void on_trigger_exit(engine::Collider& other) override;
+  void on_collision_enter(const engine::Collision& collision) override;
+  /// "back_to_checkpoint", "animation_ended", "end_action_timer", "apply_gravity".
+  const engine::MethodTable& methods() const override;
+
+ private:
+  void set_state(PlayerState new_state);
+  void make_new_body();
+  void back_to_checkpoint();
+  void set_ragdoll(bool is_ragdoll);
+  void place(engine::Vec3 pos, engine::Quat rot);
+  bool checkpoint_on_current_course() const;
+
+  PlayerAnimSate anim_state = PlayerAnimSate::NONE;
+  engine::Vec3 movement_vector{0};
+  engine::Vec3 jump_vector{0};
+  float stick_velocity = 0;
+  float move_speed_target = 0;
+  engine::Quat rotation_target{1, 0, 0, 0};
+  bool is_grounded = false;
+  float max_velocity = 10;
+  engine::Ref<BotController> bot_controller;
+  int current_skin_index = 0;
+  bool can_dive = false;
+  float action_timer = 0;
+  bool wait_for_animation = false;
+  engine::Ref<CheckPointZone> checkpoint_zone;
+  int layerMask = 0;
+  float bonus_max_velocity = 1;
+  float run_acceleration_bonus = 1;
+  float bonus_move_speed = 1;
+  float offset = -0.9f;
+  engine::Vec3 torque{0};
+  engine::Vec3 orientation{0};
+  // The point the match or the roster last placed the character on (not a checkpoint return).
+  engine::Vec3 spawn_position{0};
+};
+
+}  // namespace game
