@@ -1,54 +1,378 @@
 #include "game/flow/gameplay_controller.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <string>
+
+#include "game/bots/bots_manager.h"
+#include "game/camera/camera_controller.h"
+#include "game/character/player_controller.h"
+#include "game/character/player_input.h"
+#include "game/flow/level_builder.h"
+#include "game/flow/level_complete_ui.h"
+#include "game/flow/level_panel_ui.h"
+#include "game/flow/matchmaking_controller.h"
+#include "game/flow/session_manager.h"
+#include "game/profile/coins_controller.h"
+#include "game/profile/data_manager.h"
+#include "game/ui/fade_screen.h"
+
 namespace game {
 
 const char* to_string(GameState state) {
   switch (state) {
-    case GameState::INACTIVE: return "INACTIVE";
-    case GameState::READY: return "READY";
-    case GameState::MATCHMAKING: return "MATCHMAKING";
-    case GameState::COUNTDOWN: return "COUNTDOWN";
-    case GameState::GO: return "GO";
-    case GameState::FAILED: return "FAILED";
-    case GameState::CLEARED: return "CLEARED";
-    case GameState::LOST: return "LOST";
+    case GameState::INACTIVE:
+      return "INACTIVE";
+    case GameState::READY:
+      return "READY";
+    case GameState::MATCHMAKING:
+      return "MATCHMAKING";
+    case GameState::COUNTDOWN:
+      return "COUNTDOWN";
+    case GameState::GO:
+      return "GO";
+    case GameState::FAILED:
+      return "FAILED";
+    case GameState::CLEARED:
+      return "CLEARED";
+    case GameState::LOST:
+      return "LOST";
   }
   return "?";
 }
+
+namespace {
+
+void activate(const engine::Ref<engine::GameObject>& object, bool active) {
+  if (object) object->set_active(active);
+}
+
+}  // namespace
 
 int GameplayController::lost_reward(int round) {
   return round >= 0 && round < 5 ? kLostRewards[round] : 0;
 }
 
-void GameplayController::awake() { instance = this; }
+void GameplayController::awake() {
+  instance = this;
+  levels_objects.clear();
+  if (!levels_root) return;
+  for (engine::Transform* child : levels_root->children()) {
+    engine::GameObject& course = child->game_object();
+    course.set_active(false);
+    levels_objects.emplace_back(course);
+  }
+}
 
-const engine::MethodTable& GameplayController::methods() const { return Behaviour::methods(); }
+void GameplayController::set_game_inactive() {
+  set_state(GameState::INACTIVE);
+}
 
-void GameplayController::set_game_inactive() { set_state(GameState::INACTIVE); }
 void GameplayController::set_game_ready() {
   current_round = 0;
   set_state(GameState::READY);
 }
-void GameplayController::go_matchmaking() { set_state(GameState::MATCHMAKING); }
-void GameplayController::on_button_play() {}
-void GameplayController::on_button_next_level() {}
-void GameplayController::on_button_replay() {}
-void GameplayController::on_button_leave() {}
-bool GameplayController::player_died() { return false; }
-void GameplayController::player_finished_level() {}
-void GameplayController::new_winner() {}
-void GameplayController::player_lost_level() {}
-void GameplayController::continue_after_fail() {}
-void GameplayController::camera_reset_lost() {}
-void GameplayController::set_state(GameState new_state) { game_state = new_state; }
-void GameplayController::update_lives_ui() {}
-void GameplayController::update_winners_counter() {}
-void GameplayController::deactivate_all() {}
-void GameplayController::load_level(int) {}
-void GameplayController::camera_start_scrolling_level() {}
-void GameplayController::matchmaking_finished() {}
-void GameplayController::go_countdown() {}
-void GameplayController::count_down_anim_finished() {}
-void GameplayController::delayed_show_lost_screen() {}
+
+void GameplayController::go_matchmaking() {
+  set_state(GameState::MATCHMAKING);
+  if (FadeScreen::instance) FadeScreen::instance->fadeOut();
+}
+
+void GameplayController::on_button_play() {
+  if (!FadeScreen::instance) {
+    go_matchmaking();
+    return;
+  }
+  const engine::Ref<GameplayController> self(this);
+  FadeScreen::instance->fadeIn([self] {
+    if (self) self->go_matchmaking();
+  });
+}
+
+void GameplayController::on_button_next_level() {
+  set_state(GameState::READY);
+  set_state(GameState::MATCHMAKING);
+}
+
+void GameplayController::on_button_replay() {
+  SessionManager::instance->go_main_menu();
+}
+
+void GameplayController::on_button_leave() {
+  coins_reward = 0;
+  lives = 0;
+  set_state(GameState::LOST);
+}
+
+bool GameplayController::player_died() {
+  if (tutorial) return false;
+  lives -= 1;
+  update_lives_ui();
+  if (lives > 0) return false;
+  player_lost_level();
+  return true;
+}
+
+void GameplayController::player_lost_level() {
+  coins_reward = lost_reward(current_round);
+  set_state(GameState::LOST);
+}
+
+void GameplayController::player_finished_level() {
+  if (game_state != GameState::GO) return;
+  if (winners_count < winners_max)
+    set_state(GameState::CLEARED);
+  else
+    player_lost_level();
+}
+
+void GameplayController::new_winner() {
+  if (game_state != GameState::GO) return;
+  if (winners_count >= winners_max) {
+    player_lost_level();
+    return;
+  }
+  winners_count += 1;
+  update_winners_counter();
+  if (winners_count == winners_max) player_lost_level();
+}
+
+void GameplayController::continue_after_fail() {
+  set_state(GameState::READY);
+  set_state(GameState::GO);
+}
+
+void GameplayController::camera_reset_lost() {
+  if (game_state != GameState::LOST) return;
+  camera_controller->set_target(player_controller->rigidbody->transform(), false);
+}
+
+void GameplayController::update_lives_ui() {
+  for (std::size_t i = 0; i < go_lives.size() && i < 3; ++i)
+    if (go_lives[i]) go_lives[i]->set_active(lives > static_cast<int>(i));
+}
+
+void GameplayController::update_winners_counter() {
+  if (text_winners_count)
+    text_winners_count->text = std::to_string(winners_count) + "/" + std::to_string(winners_max);
+}
+
+void GameplayController::deactivate_all() {
+  activate(go_panel, false);
+  if (player_input) player_input->set_active(false);
+  activate(ready_panel, false);
+  activate(count_down_panel, false);
+  activate(level_panel, false);
+}
+
+void GameplayController::load_level(int level_to_load_index) {
+  for (auto& course : levels_objects) activate(course, false);
+  const int count = static_cast<int>(levels_objects.size());
+  if (level_to_load_index >= count) level_to_load_index = count - 1;
+  current_level_index = level_to_load_index;
+  engine::GameObject& course = *levels_objects[static_cast<std::size_t>(level_to_load_index)];
+  course.set_active(true);
+  current_level = course.get_component<LevelBuilder>();
+  current_level->build();
+  must_load_level = false;
+}
+
+void GameplayController::set_state(GameState new_state) {
+  // CLEARED and LOST act only on a running race; from any other state only the value changes.
+  const bool acts = new_state == GameState::FAILED ? false
+                    : new_state == GameState::CLEARED || new_state == GameState::LOST
+                        ? game_state == GameState::GO
+                        : true;
+  // Every state that acts drops the delayed calls of the state before: a "matchmaking_finished"
+  // or "count_down_anim_finished" of a round the player has left must not restart a race.
+  if (acts) cancel_invoke();
+
+  switch (new_state) {
+    case GameState::INACTIVE:
+      deactivate_all();
+      game_object().set_active(false);
+      activate(gameplay_ui, false);
+      break;
+
+    case GameState::READY: {
+      tutorial = !DataManager::instance().user_data.tuto_done;
+      deactivate_all();
+      if (tutorial) {
+        current_level_index = 0;
+      } else {
+        const auto& choices = round_levels[static_cast<std::size_t>(
+            std::clamp(current_round, 0, static_cast<int>(round_levels.size()) - 1))];
+        current_level_index =
+            choices[static_cast<std::size_t>(random().range(0, static_cast<int>(choices.size())))];
+      }
+      lives = 3;
+      update_lives_ui();
+      winners_count = 0;
+      switch (current_round) {
+        case 0:
+          bots_manager->bot_count = 15;
+          winners_max = 12;
+          break;
+        case 1:
+          bots_manager->bot_count = 11;
+          winners_max = 8;
+          break;
+        case 2:
+          bots_manager->bot_count = 7;
+          winners_max = 5;
+          break;
+        case 3:
+          bots_manager->bot_count = 4;
+          winners_max = 1;
+          break;
+        default:
+          break;
+      }
+      if (tutorial) {
+        current_round = -1;
+        winners_max = 1;
+        bots_manager->bot_count = 0;
+      }
+      update_winners_counter();
+      game_object().set_active(true);
+      activate(gameplay_ui, true);
+      activate(ready_panel, true);
+      if (must_load_level) load_level(current_level_index);
+      bots_manager->kill_bots();
+      player_controller->first_init(DataManager::instance().user_data.current_skin, false);
+      player_controller->set_ready(current_level->spawn_points.at(0)->position(),
+                                   engine::identity());
+      camera_controller->set_camera_target({0, 0, -80}, true);
+      camera_controller->set_camera_rot_target({40, 0, 0}, true);
+      camera_controller->set_target(current_level->Finish_Position, true);
+      activate(level_panel, true);
+      if (level_panel_ui) level_panel_ui->set_round(current_round);
+      break;
+    }
+
+    case GameState::MATCHMAKING:
+      deactivate_all();
+      if (CoinsController::instance) CoinsController::instance->hide();
+      game_object().set_active(true);
+      activate(gameplay_ui, true);
+      activate(level_panel, true);
+      matchmaking_controller->show();
+      invoke("camera_start_scrolling_level", kCameraScrollDelay);
+      invoke("matchmaking_finished", kMatchmakingTime);
+      break;
+
+    case GameState::COUNTDOWN:
+      deactivate_all();
+      activate(gameplay_ui, true);
+      game_object().set_active(true);
+      activate(count_down_panel, true);
+      invoke("count_down_anim_finished", kCountdownTime);
+      camera_controller->slerp = true;
+      camera_controller->follow_speed = 0;
+      camera_controller->follow_rot_speed = 5;
+      camera_controller->transition_speed = 5;
+      camera_controller->set_target(player_controller->rigidbody->transform(), false);
+      camera_controller->camera_target_pos = camera_controller->camera_default_pos;
+      camera_controller->camera_target_rot = engine::euler(25, 0, 0);
+      break;
+
+    case GameState::GO:
+      deactivate_all();
+      activate(go_panel, true);
+      if (player_input) player_input->set_active(true);
+      player_controller->set_go();
+      bots_manager->set_go();
+      activate(level_panel, false);
+      break;
+
+    case GameState::FAILED:
+      break;
+
+    case GameState::CLEARED:
+      if (!acts) break;
+      deactivate_all();
+      if (tutorial) {
+        // In memory only: the payment's save on the result screen stores it with the coins.
+        DataManager::instance().user_data.tuto_done = true;
+        level_complete_controller->show(kTutorialCoins, LevelCompleteUI::UI_TYPE::WIN);
+      } else if (current_round == 3) {
+        level_complete_controller->show(kWinCoins, LevelCompleteUI::UI_TYPE::WIN);
+      } else {
+        const int place = std::min(winners_count + 1, winners_max);
+        level_complete_controller->show(kRoundCoins, LevelCompleteUI::UI_TYPE::ROUND,
+                                        std::to_string(place) + "/" + std::to_string(winners_max));
+      }
+      must_load_level = true;
+      current_round += 1;
+      bots_manager->set_lost();
+      break;
+
+    case GameState::LOST:
+      if (!acts) break;
+      deactivate_all();
+      player_controller->set_lost();
+      bots_manager->set_lost();
+      if (lives == 0)
+        delayed_show_lost_screen_now();
+      else
+        invoke("delayed_show_lost_screen", kLostScreenDelay);
+      must_load_level = true;
+      break;
+  }
+  game_state = new_state;
+}
+
+void GameplayController::camera_start_scrolling_level() {
+  if (game_state != GameState::MATCHMAKING) return;
+  camera_controller->slerp = false;
+  camera_controller->follow_speed = 0.3f;
+  camera_controller->set_target(player_controller->rigidbody->transform(), false);
+  camera_controller->camera_target_pos = camera_controller->camera_default_pos;
+  camera_controller->transition_speed = 1.5f;
+}
+
+void GameplayController::matchmaking_finished() {
+  // Only the matchmaking it was requested for ends here (see set_state).
+  if (game_state != GameState::MATCHMAKING) return;
+  go_countdown();
+}
+
+void GameplayController::go_countdown() {
+  matchmaking_controller->hide();
+  set_state(GameState::COUNTDOWN);
+}
+
+void GameplayController::count_down_anim_finished() {
+  if (game_state != GameState::COUNTDOWN) return;
+  set_state(GameState::GO);
+}
+
+void GameplayController::delayed_show_lost_screen() {
+  if (game_state != GameState::LOST) return;
+  delayed_show_lost_screen_now();
+}
+
+void GameplayController::delayed_show_lost_screen_now() {
+  level_complete_controller->show(coins_reward, LevelCompleteUI::UI_TYPE::LOST);
+}
+
+const engine::MethodTable& GameplayController::methods() const {
+  static const auto table = engine::MethodTable::of<GameplayController>(
+      Behaviour::methods(),
+      {{"camera_start_scrolling_level", &GameplayController::camera_start_scrolling_level},
+       {"matchmaking_finished", &GameplayController::matchmaking_finished},
+       {"count_down_anim_finished", &GameplayController::count_down_anim_finished},
+       {"delayed_show_lost_screen", &GameplayController::delayed_show_lost_screen},
+       {"set_game_inactive", &GameplayController::set_game_inactive},
+       {"set_game_ready", &GameplayController::set_game_ready},
+       {"go_matchmaking", &GameplayController::go_matchmaking},
+       {"on_button_play", &GameplayController::on_button_play},
+       {"on_button_next_level", &GameplayController::on_button_next_level},
+       {"on_button_replay", &GameplayController::on_button_replay},
+       {"on_button_leave", &GameplayController::on_button_leave},
+       {"continue_after_fail", &GameplayController::continue_after_fail},
+       {"camera_reset_lost", &GameplayController::camera_reset_lost}});
+  return table;
+}
 
 }  // namespace game

@@ -83,6 +83,20 @@ class GameplayController : public engine::Behaviour {
   static constexpr int kLostRewards[5] = {25, 100, 200, 300, 500};
   /// The consolation coins of `round` (0 outside rounds 0..4).
   static int lost_reward(int round);
+  /// Coins offered for winning the tutorial.
+  static constexpr int kTutorialCoins = 25;
+  /// Coins offered for winning the final round.
+  static constexpr int kWinCoins = 500;
+  /// Coins shown (not paid) on the qualified screen.
+  static constexpr int kRoundCoins = 60;
+  /// Seconds from the start of matchmaking to the camera's flight towards the character.
+  static constexpr float kCameraScrollDelay = 0.5f;
+  /// Seconds of matchmaking.
+  static constexpr float kMatchmakingTime = 5;
+  /// Seconds of countdown.
+  static constexpr float kCountdownTime = 2;
+  /// Seconds from the bots filling the last slot to the lost screen.
+  static constexpr float kLostScreenDelay = 1;
 
   /// Publishes the machine and collects (and deactivates) the courses under `levels_root`.
   void awake() override;
@@ -149,6 +163,7 @@ class GameplayController : public engine::Behaviour {
   void go_countdown();
   void count_down_anim_finished();
   void delayed_show_lost_screen();
+  void delayed_show_lost_screen_now();
 
   std::vector<std::vector<int>> round_levels{{1, 2}, {3}, {4}, {5}};
   GameState game_state = GameState::INACTIVE;

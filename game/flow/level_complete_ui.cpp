@@ -1,0 +1,203 @@
+#include "game/flow/level_complete_ui.h"
+
+#include <string>
+#include <utility>
+
+#include "game/ads/ad_manager.h"
+#include "game/flow/gameplay_controller.h"
+#include "game/flow/session_manager.h"
+#include "game/profile/coins_controller.h"
+#include "game/profile/data_manager.h"
+#include "game/ui/loading_screen.h"
+#include "game/ui/play_sound.h"
+
+namespace game {
+
+namespace {
+
+void set_active(const engine::Ref<engine::GameObject>& object, bool active) {
+  if (object) object->set_active(active);
+}
+
+void set_button_active(const engine::Ref<engine::Button>& button, bool active) {
+  if (button) button->game_object().set_active(active);
+}
+
+void play(const engine::Ref<PlaySound>& sound) {
+  if (sound) sound->play();
+}
+
+void show_coin_counter() {
+  if (CoinsController::instance) CoinsController::instance->show();
+}
+
+void show_loading() {
+  if (LoadingScreen::instance) LoadingScreen::instance->show();
+}
+
+void hide_loading() {
+  if (LoadingScreen::instance) LoadingScreen::instance->hide();
+}
+
+}  // namespace
+
+void LevelCompleteUI::show(int coins_collected, UI_TYPE t, std::optional<std::string> s_rank) {
+  // A "close" or "delayed_close" still pending from an earlier showing would leave this one.
+  cancel_invoke();
+  ui_type = t;
+  switch (t) {
+    case UI_TYPE::WIN:
+      text_title->text = "WINNER!";
+      set_active(crown_object, true);
+      set_active(round_object, false);
+      set_active(reward_object, true);
+      set_active(title_object, false);
+      set_button_active(collect_button, true);
+      set_button_active(close_button, true);
+      set_button_active(next_button, false);
+      set_collect_interactable(true);
+      text_crowns_collected->text = "+1";
+      show_coin_counter();
+      play(win_sound);
+      play(win_sound2);
+      break;
+    case UI_TYPE::ROUND:
+      text_title->text = "QUALIFIED!";
+      if (s_rank) text_rank->text = std::move(*s_rank);
+      set_active(crown_object, false);
+      set_active(round_object, true);
+      set_active(reward_object, false);
+      set_active(title_object, true);
+      set_button_active(collect_button, false);
+      set_button_active(close_button, false);
+      set_button_active(next_button, true);
+      play(win_sound);
+      play(win_sound2);
+      break;
+    case UI_TYPE::LOST:
+      text_title->text = "DISQUALIFIED!";
+      set_active(crown_object, false);
+      set_active(round_object, false);
+      set_active(reward_object, true);
+      set_active(title_object, true);
+      set_button_active(collect_button, true);
+      set_button_active(close_button, true);
+      set_button_active(next_button, false);
+      set_collect_interactable(true);
+      text_crowns_collected->text = "0";
+      show_coin_counter();
+      play(lost_sound);
+      break;
+  }
+  reward_complete = false;
+  paid = false;
+  closed = false;
+  coins = coins_collected;
+  text_coins_collected->text = "+" + std::to_string(coins_collected);
+  game_object().set_active(true);
+}
+
+void LevelCompleteUI::on_close_button() {
+  // The buttons stay usable under the loading overlay while an ad plays, so a reward paid by the
+  // ad (or a second press) must not be paid again here.
+  if (paid || closed || ui_type == UI_TYPE::ROUND) return;
+  paid = true;
+  set_collect_interactable(false);
+  DataManager::instance().update_coins(coins);
+  if (ui_type == UI_TYPE::WIN) DataManager::instance().update_crowns(1);
+  invoke("delayed_close", kCloseDelay);
+}
+
+void LevelCompleteUI::on_collect_ad() {
+  if (paid || closed || ui_type == UI_TYPE::ROUND) return;
+  show_loading();
+  play_rewareded_ad();
+}
+
+void LevelCompleteUI::play_rewareded_ad() {
+  reward_complete = false;
+  if (!AdManager::instance) {
+    on_ad_failed();  // no ad service in this scene: the same as an ad that fails to load
+    return;
+  }
+  // Each request gets its own number: the callbacks of an earlier request (an ad from an earlier
+  // showing that reports late) find a newer number and do nothing.
+  const int request = ++ad_request;
+  const engine::Ref<LevelCompleteUI> self(this);
+  AdManager::instance->load_and_play_rewarded_video(
+      [self, request] {
+        if (self && request == self->ad_request) self->on_rewarded_ad_closed();
+      },
+      [self, request] {
+        if (self && request == self->ad_request) self->on_ad_failed();
+      },
+      [self, request] {
+        if (self && request == self->ad_request) self->on_ad_complete();
+      });
+}
+
+void LevelCompleteUI::on_ad_complete() {
+  reward_complete = true;
+}
+
+void LevelCompleteUI::on_ad_failed() {
+  hide_loading();
+}
+
+void LevelCompleteUI::on_rewarded_ad_closed() {
+  hide_loading();
+  if (reward_complete) collect_ad();
+}
+
+void LevelCompleteUI::collect_ad() {
+  // A reward that reports after the reward was collected as offered, or after the screen was
+  // left, pays nothing.
+  if (paid || closed) return;
+  paid = true;
+  set_collect_interactable(false);
+  DataManager::instance().update_coins(coins * 3);
+  if (ui_type == UI_TYPE::WIN) DataManager::instance().update_crowns(3);
+  text_coins_collected->text = "+" + std::to_string(coins) + "x3";
+  if (ui_type == UI_TYPE::WIN) text_crowns_collected->text = "+3";
+  invoke("close", kAdCloseDelay);
+}
+
+void LevelCompleteUI::on_next_button() {
+  delayed_close();
+}
+
+void LevelCompleteUI::delayed_close() {
+  close();
+}
+
+void LevelCompleteUI::close() {
+  // Leaving twice would start two rounds or open the menu twice.
+  if (closed) return;
+  closed = true;
+  if (ui_type == UI_TYPE::ROUND)
+    GameplayController::instance->on_button_next_level();
+  else
+    SessionManager::instance->go_main_menu();
+  hide();
+}
+
+void LevelCompleteUI::hide() {
+  game_object().set_active(false);
+}
+
+void LevelCompleteUI::set_collect_interactable(bool interactable) {
+  if (collect_button) collect_button->interactable = interactable;
+  if (close_button) close_button->interactable = interactable;
+}
+
+const engine::MethodTable& LevelCompleteUI::methods() const {
+  static const auto table = engine::MethodTable::of<LevelCompleteUI>(
+      Behaviour::methods(), {{"on_close_button", &LevelCompleteUI::on_close_button},
+                             {"on_collect_ad", &LevelCompleteUI::on_collect_ad},
+                             {"on_next_button", &LevelCompleteUI::on_next_button},
+                             {"delayed_close", &LevelCompleteUI::delayed_close},
+                             {"close", &LevelCompleteUI::close}});
+  return table;
+}
+
+}  // namespace game
