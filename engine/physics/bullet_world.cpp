@@ -20,7 +20,8 @@ namespace engine::detail {
 namespace {
 
 // Bullet multiplies the two sides' friction; every object carrying √0.6 makes each pair 0.6, the
-// usual default of game physics.
+// usual default of game physics. Every new contact point then takes the pair's combined material
+// (material_contact_added), which gives the same 0.6 for two default materials.
 const float kFriction = std::sqrt(0.6f);
 constexpr float kMinDimension = 1e-4f;
 constexpr float kBoxMargin = 0.04f;
@@ -30,6 +31,16 @@ constexpr float kBoxMargin = 0.04f;
 float bullet_damping(float drag, float dt) {
   if (drag <= 0) return 0;
   return 1.0f - std::pow(1.0f / (1.0f + drag * dt), 1.0f / dt);
+}
+
+/// Bullet's hook for a new contact point on an object flagged CF_CUSTOM_MATERIAL_CALLBACK; the
+/// wrappers and indices come in the manifold's order.
+bool material_contact_added(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int /*part0*/,
+                            int index0, const btCollisionObjectWrapper* w1, int /*part1*/,
+                            int index1) {
+  BulletWorld::apply_materials(cp, w0->getCollisionObject(), index0, w1->getCollisionObject(),
+                               index1);
+  return true;
 }
 
 Vec3 abs_scale(const Transform& t) {
@@ -212,6 +223,8 @@ BulletWorld::BulletWorld()
   world_->setForceUpdateAllAabbs(false);
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
   masks_.fill(0xFFFFFFFFu);
+  // A process-wide hook; it reads only the objects it is handed, so several worlds can share it.
+  gContactAddedCallback = material_contact_added;
 }
 
 BulletWorld::~BulletWorld() {
@@ -439,6 +452,7 @@ void BulletWorld::make_static(ColliderEntry& e) {
   auto o = std::make_unique<btCollisionObject>();
   o->setCollisionShape(e.shape.get());
   o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                       btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK |
                        (e.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
   o->setWorldTransform(collider_pose(e));
   o->setFriction(kFriction);
@@ -506,6 +520,8 @@ void BulletWorld::rebuild_body(BodyEntry& b) {
     b.body->setFriction(kFriction);
     b.body->setRestitution(0);
     b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    b.body->setCollisionFlags(b.body->getCollisionFlags() |
+                              btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
   } else if (b.in_world) {
     world_->removeRigidBody(b.body.get());
     b.in_world = false;
@@ -784,6 +800,35 @@ void BulletWorld::collect_contacts() {
                                 return x.a == y.a && x.b == y.b && x.trigger == y.trigger;
                               }),
                   touching_.end());
+}
+
+void BulletWorld::apply_materials(btManifoldPoint& point, const btCollisionObject* o0, int index0,
+                                  const btCollisionObject* o1, int index1) {
+  const ColliderEntry* a = collider_of(o0, index0);
+  const ColliderEntry* b = collider_of(o1, index1);
+  if (!a || !b) return;
+  const PhysicMaterial& ma = a->collider->material();
+  const PhysicMaterial& mb = b->collider->material();
+  point.m_combinedFriction = combined_friction(ma, mb);
+  point.m_combinedRestitution = combined_bounciness(ma, mb);
+}
+
+void BulletWorld::material_changed(Collider& c) {
+  // Resting contacts keep their points for a long time; refresh the points already held so the
+  // change acts from the next step, not from the next new point.
+  ColliderEntry* e = c.entry_;
+  if (!e || !e->placed) return;
+  const btCollisionObject* mine = e->own ? e->own.get() : (e->body ? e->body->body.get() : nullptr);
+  if (!mine) return;
+  const int manifolds = dispatcher_->getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+    if (m->getBody0() != mine && m->getBody1() != mine) continue;
+    for (int k = 0; k < m->getNumContacts(); ++k) {
+      btManifoldPoint& p = m->getContactPoint(k);
+      apply_materials(p, m->getBody0(), p.m_index0, m->getBody1(), p.m_index1);
+    }
+  }
 }
 
 void BulletWorld::drop_pairs(const ColliderEntry& e) {

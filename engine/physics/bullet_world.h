@@ -135,6 +135,8 @@ class BulletWorld {
   void remove_body(Rigidbody& rb);
   /// A body's mass or kinematic flag changed.
   void body_changed(Rigidbody& rb);
+  /// A collider's material changed: the contact points it already holds take the new values.
+  void material_changed(Collider& c);
 
   // -- queries for the components
   /// The body a collider belongs to (or would, once placed).
@@ -145,6 +147,10 @@ class BulletWorld {
   btRigidBody* any_body(const Rigidbody& rb) const;
   /// A body's centre of mass in world space.
   static Vec3 center_of_mass(const Rigidbody& rb);
+  /// Writes the combined friction and bounciness of the two colliders behind a contact point
+  /// (sides 0 and 1 with their compound child indices) into the point.
+  static void apply_materials(btManifoldPoint& point, const btCollisionObject* o0, int index0,
+                              const btCollisionObject* o1, int index1);
 
   // -- the world
   /// Gravity as an acceleration.

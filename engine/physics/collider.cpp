@@ -18,6 +18,11 @@ void Collider::set_center(Vec3 center) {
   shape_changed();
 }
 
+void Collider::set_material(const PhysicMaterial& material) {
+  material_ = material;
+  if (entry_) entry_->world->material_changed(*this);
+}
+
 Rigidbody* Collider::attached_rigidbody() const {
   return detail::BulletWorld::owner_of(*this);
 }

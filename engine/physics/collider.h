@@ -3,6 +3,7 @@
 // simulation (solid) or only reports overlaps (trigger).
 
 #include "engine/physics/bounds.h"
+#include "engine/physics/physic_material.h"
 #include "engine/scene/behaviour.h"
 
 namespace engine {
@@ -32,6 +33,10 @@ class Collider : public Behaviour {
   Vec3 center() const { return center_; }
   /// Moves the shape's centre in the object's local frame.
   void set_center(Vec3 center);
+  /// The collider's surface (friction 0.6, no bounce unless set).
+  const PhysicMaterial& material() const { return material_; }
+  /// Changes the surface; contacts made from the next step on use it.
+  void set_material(const PhysicMaterial& material);
   /// The rigid body this collider belongs to, or null when it is static.
   Rigidbody* attached_rigidbody() const;
   /// The world-space axis-aligned box enclosing the shape (from the transform, also while the
@@ -53,6 +58,7 @@ class Collider : public Behaviour {
   Shape shape_;
   bool is_trigger_ = false;
   Vec3 center_{0};
+  PhysicMaterial material_;
   detail::ColliderEntry* entry_ = nullptr;
 };
 
