@@ -1,0 +1,42 @@
+#include "content/course_catalog.h"
+
+#include <cstdlib>
+
+#include "content/course_file.h"
+
+namespace content {
+
+std::filesystem::path assets_dir() {
+  if (const char* env = std::getenv("RR_ASSETS_DIR"); env && *env) return env;
+  return RR_ASSETS_DIR;
+}
+
+std::vector<std::filesystem::path> shipped_course_files() {
+  static const char* const kFiles[] = {"0_first_steps.json",   "1_candy_causeway.json",
+                                       "2_harbour_hop.json",   "3_cog_works.json",
+                                       "4_glacier_slide.json", "5_volcano_summit.json"};
+  std::vector<std::filesystem::path> out;
+  for (const char* f : kFiles) out.push_back(assets_dir() / "courses" / f);
+  return out;
+}
+
+int check_courses(const std::vector<std::string>& files, std::ostream& out, std::ostream& err) {
+  std::vector<std::filesystem::path> paths;
+  if (files.empty())
+    paths = shipped_course_files();
+  else
+    for (const std::string& f : files) paths.emplace_back(f);
+  int status = 0;
+  for (const auto& p : paths) {
+    const CourseReadResult r = CourseFile::read(p);
+    for (const std::string& line : r.errors) err << line << '\n';
+    if (r.course)
+      out << p.string() << ": ok (" << r.course->name << ", " << r.course->elements.size()
+          << " elements, " << r.course->spawn_points.size() << " spawn points)\n";
+    else
+      status = 2;
+  }
+  return status;
+}
+
+}  // namespace content

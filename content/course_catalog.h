@@ -1,0 +1,23 @@
+#pragma once
+// Where the shipped courses live and in which order the game uses them, and the course check
+// behind `round-rush --check-courses`.
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace content {
+
+/// The game's data directory: $RR_ASSETS_DIR when set, else the source tree's assets/.
+std::filesystem::path assets_dir();
+
+/// The six shipped course files in game order: 0 the tutorial, 1 and 2 for the first round,
+/// 3, 4 and 5 (the final) for the rounds after it.
+std::vector<std::filesystem::path> shipped_course_files();
+
+/// Checks course files (every shipped course when `files` is empty): one line per error on `err`,
+/// one "ok" line per good file on `out`. Returns 0 when every file is good, 2 otherwise.
+int check_courses(const std::vector<std::string>& files, std::ostream& out, std::ostream& err);
+
+}  // namespace content

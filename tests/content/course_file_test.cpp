@@ -1,0 +1,186 @@
+// Course files: every shipped course reads clean and builds; broken files give one line per fault
+// naming the file, the JSON path and what is wrong.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "content/course_builder.h"
+#include "content/course_catalog.h"
+#include "content/course_file.h"
+#include "engine/scene/layers.h"
+#include "engine/storage/json.h"
+#include "game/bots/bot_zone.h"
+#include "game/bots/check_point_zone.h"
+#include "game/flow/level_element.h"
+#include "test_world.h"
+
+namespace {
+
+using engine::Json;
+
+// The smallest good course: one straight piece with a checkpoint over its single spawn point and
+// two zones, the second looping on itself at the finish.
+Json small_course() {
+  return Json::parse(R"({
+    "name": "Fixture", "round": "tutorial",
+    "spawn_points": [[0, 1.2, 2]],
+    "elements": [
+      {"piece": "straight", "length": 20, "head_point": {"offset": [0, 0, 20]},
+       "checkpoints": [{"at": [0, 1.75, 3], "size": [10, 1.5, 6]}],
+       "zones": [{"name": "a", "at": [0, 1.5, 3], "size": [8, 3, 4], "next": ["b"]},
+                 {"name": "b", "at": [0, 1.5, 18], "size": [8, 3, 4], "next": ["b"]}]},
+      {"piece": "turn", "width": 12, "head_point": {"offset": [6, 0, 6], "turn": 90}}
+    ]})");
+}
+
+TEST(CourseFile, EveryShippedCoursePassesTheCheck) {
+  std::ostringstream out, err;
+  EXPECT_EQ(content::check_courses({}, out, err), 0) << err.str();
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(content::shipped_course_files().size(), 6u);
+}
+
+TEST(CourseFile, ShippedCoursesNeedTheirRoundsSpawnPoints) {
+  const int rounds[] = {-1, 0, 0, 1, 2, 3};
+  const auto files = content::shipped_course_files();
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const auto r = content::CourseFile::read(files[i]);
+    ASSERT_TRUE(r.course) << files[i];
+    EXPECT_EQ(r.course->round, rounds[i]) << files[i];
+    EXPECT_GE(static_cast<int>(r.course->spawn_points.size()),
+              content::spawn_points_needed(rounds[i]));
+  }
+}
+
+struct BrokenCase {
+  const char* what;
+  // Changes the good course into a broken one.
+  void (*mutate)(Json&);
+  // The one error line expected, after "fixture.json: ".
+  const char* error;
+};
+
+const BrokenCase kBroken[] = {
+    {"unknown key", [](Json& j) { j["elements"][0]["colour"] = "red"; },
+     "/elements/0/colour: unknown key \"colour\""},
+    {"wrong type", [](Json& j) { j["elements"][0]["length"] = "long"; },
+     "/elements/0/length: expected a number, got a string"},
+    {"missing head point", [](Json& j) { j["elements"][1].erase("head_point"); },
+     "/elements/1: missing \"head_point\""},
+    {"missing head point offset", [](Json& j) { j["elements"][1]["head_point"].erase("offset"); },
+     "/elements/1/head_point: missing \"offset\""},
+    {"unknown successor", [](Json& j) { j["elements"][0]["zones"][0]["next"][0] = "nowhere"; },
+     "/elements/0/zones/0/next/0: names unknown zone \"nowhere\""},
+    {"reachable zone without successors",
+     [](Json& j) { j["elements"][0]["zones"][1]["next"] = Json::array(); },
+     "/elements/0/zones/1/next: zone \"b\" can be reached but has no successor"},
+    {"too few spawn points", [](Json& j) { j["round"] = 3; },
+     "/spawn_points: 1 spawn point, its round needs 5"},
+    {"non-finite number", [](Json& j) { j["elements"][0]["width"] = 1e300; },
+     "/elements/0/width: not a finite number"},
+    {"unknown piece", [](Json& j) { j["elements"][0]["piece"] = "loop"; },
+     "/elements/0/piece: unknown value \"loop\" (expected one of \"straight\", \"turn\", \"ramp\", "
+     "\"narrow_bridge\", \"gap\", \"wide_platform\", \"funnel\")"},
+    {"bad round", [](Json& j) { j["round"] = 7; },
+     "/round: expected \"tutorial\" or a round number from 0 to 3, got 7"},
+    {"spawn outside checkpoints",
+     [](Json& j) {
+       j["spawn_points"][0] = Json::array({0, 1.2, 15});
+     },
+     "/spawn_points/0: lies in no checkpoint zone of the first element"},
+    {"short vector",
+     [](Json& j) {
+       j["elements"][0]["zones"][0]["at"] = Json::array({0, 1});
+     },
+     "/elements/0/zones/0/at: expected an array of 3 numbers, got 2 entries"},
+    {"duplicate zone",
+     [](Json& j) {
+       for (Json& z : j["elements"][0]["zones"]) z["next"] = Json::array({"a"});
+       j["elements"][0]["zones"][1]["name"] = "a";
+     },
+     "/elements/0/zones/1/name: zone name \"a\" is already used at /elements/0/zones/0"},
+    {"negative size", [](Json& j) { j["elements"][0]["checkpoints"][0]["size"][0] = -2; },
+     "/elements/0/checkpoints/0/size/0: must be positive, got -2"},
+    {"track on one spot",
+     [](Json& j) {
+       j["elements"][0]["trackers"] = Json::parse(R"([{"points": [[0, 1, 5], [0, 1, 5], [3, 1, 5]]}])");
+     },
+     "/elements/0/trackers/0/points/1: lies on point 0: a track segment needs a length"},
+    {"gun without bullets",
+     [](Json& j) {
+       j["elements"][0]["guns"] = Json::parse(R"([{"at": [0, 1, 5], "bullets": 0}])");
+     },
+     "/elements/0/guns/0/bullets: must be between 1 and 32, got 0"},
+    {"no zone at the start", [](Json& j) { j["elements"][0].erase("zones"); },
+     "/elements/0/zones: the first element needs a bot zone for the bots to start from"},
+};
+
+TEST(CourseFile, BrokenFilesGiveOneLineEach) {
+  for (const BrokenCase& c : kBroken) {
+    Json j = small_course();
+    c.mutate(j);
+    const auto r = content::CourseFile::parse(j.dump(), "fixture.json");
+    EXPECT_FALSE(r.course) << c.what;
+    ASSERT_EQ(r.errors.size(), 1u) << c.what << ": " << (r.errors.empty() ? "" : r.errors[0]);
+    EXPECT_EQ(r.errors[0], std::string("fixture.json: ") + c.error) << c.what;
+  }
+}
+
+TEST(CourseFile, EveryFaultOfAFileIsListed) {
+  Json j = small_course();
+  j["elements"][0]["length"] = "long";
+  j["elements"][1]["head_point"].erase("offset");
+  j["speed"] = 3;
+  const auto r = content::CourseFile::parse(j.dump(), "two.json");
+  EXPECT_EQ(r.errors.size(), 3u);
+}
+
+TEST(CourseFile, UnreadableAndInvalidFilesAreOneError) {
+  const auto missing = content::CourseFile::read("/nonexistent/course.json");
+  ASSERT_EQ(missing.errors.size(), 1u);
+  EXPECT_EQ(missing.errors[0], "/nonexistent/course.json: cannot be read");
+  const auto bad = content::CourseFile::parse("{\"name\": ", "bad.json");
+  ASSERT_EQ(bad.errors.size(), 1u);
+  EXPECT_EQ(bad.errors[0].rfind("bad.json: /: not valid JSON: ", 0), 0u) << bad.errors[0];
+}
+
+TEST(CourseFile, CheckCoursesExitsWithTwoOnABadFile) {
+  std::ostringstream out, err;
+  EXPECT_EQ(content::check_courses({"/nonexistent/course.json"}, out, err), 2);
+  EXPECT_EQ(err.str(), "/nonexistent/course.json: cannot be read\n");
+}
+
+// The built fixture course has the shape the course assembly and the racers rely on.
+TEST(CourseBuilder, BuildsTheSceneShapeTheGameExpects) {
+  TestWorld w;
+  const auto r = content::CourseFile::parse(small_course().dump(), "fixture.json");
+  ASSERT_TRUE(r.course);
+  const content::BuiltCourse c = content::CourseBuilder::build(w.scene, *r.course, "Fixture");
+  w.run_frames(1);
+  ASSERT_EQ(c.builder->get_elements().size(), 2u);
+  for (const auto& e : c.builder->get_elements())
+    EXPECT_TRUE(e->Head_Point) << e->game_object().name();
+  ASSERT_TRUE(c.builder->Finish_Position);
+  // The finish stands at the last piece's head point: the turn's pad ends at (6, 0, 26).
+  EXPECT_TRUE(engine::approx(c.root->transform().find("Finish_Line")->position(), {6, 0, 26}));
+  EXPECT_EQ(c.builder->spawn_points.size(), 1u);
+  EXPECT_EQ(c.finish_trigger->tag(), "Finish_Trigger");
+  EXPECT_EQ(c.catch_volume->tag(), "Obstacle_Trigger");
+  EXPECT_LT(c.catch_volume->transform().position().y, c.floor_bounds.min().y);
+  const auto zones = c.root->get_components_in_children<game::BotZone>();
+  ASSERT_EQ(zones.size(), 2u);
+  ASSERT_EQ(zones[0]->next_zone.size(), 1u);
+  EXPECT_EQ(zones[0]->next_zone[0].get(), zones[1]);
+  EXPECT_EQ(zones[1]->get_zone(), zones[1]);
+  EXPECT_EQ(c.root->get_components_in_children<game::CheckPointZone>().size(), 1u);
+  // Floors are ground for the character's probes.
+  const engine::GameObject* floor =
+      c.root->transform().find("Element_0_Straight/Floor")
+          ? &c.root->transform().find("Element_0_Straight/Floor")->game_object()
+          : nullptr;
+  ASSERT_TRUE(floor);
+  EXPECT_EQ(floor->layer(), engine::layers().name_to_layer("Ground"));
+}
+
+}  // namespace
