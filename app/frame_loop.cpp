@@ -1,0 +1,65 @@
+#include "app/frame_loop.h"
+
+#include "engine/platform/app.h"
+#include "engine/platform/sdl_window.h"
+
+namespace app {
+
+bool Limits::reached(double time, long frames_run) const {
+  if (frames && frames_run >= *frames) return true;
+  // A hair of slack: 60 frames of 1/60 s add up to a little less than one second.
+  return seconds && frames_run > 0 && time >= *seconds - 1e-4;
+}
+
+bool WindowBackend::begin_frame(engine::Scene& scene) {
+  scene_ = &scene;
+  return window_.pump_events(scene);
+}
+
+float WindowBackend::frame_delta() {
+  if (timing_ == Timing::FIXED_FAST) return kFixedFrame;
+  if (scene_) pacer_.set_target_frame_rate(scene_->service<engine::App>().target_frame_rate());
+  const float measured = pacer_.wait();
+  return timing_ == Timing::MEASURED ? measured : kFixedFrame;
+}
+
+void WindowBackend::end_frame() {
+  window_.swap_buffers();
+}
+
+bool FrameLoop::step() {
+  if (!backend_.begin_frame(scene_)) return false;
+  for (FrameClient* c : clients_) c->before_tick(scene_);
+  scene_.tick(backend_.frame_delta());
+  ++frames_;
+  for (FrameClient* c : clients_) c->after_tick(scene_);
+  return true;
+}
+
+bool FrameLoop::work_done() const {
+  bool any = false;
+  for (const FrameClient* c : clients_) {
+    if (!c->has_work()) continue;
+    any = true;
+    if (!c->done()) return false;
+  }
+  return any;
+}
+
+RunEnd FrameLoop::run(const Limits& limits) {
+  for (;;) {
+    if (!step()) return RunEnd::CLOSED;
+    for (const FrameClient* c : clients_) {
+      if (auto f = c->failure()) {
+        failure_ = *f;
+        return RunEnd::FAILED;
+      }
+    }
+    if (work_done()) return RunEnd::WORK_DONE;
+    if (limits.reached(scene_.time().time_precise(), frames_)) return RunEnd::LIMIT;
+    if (scene_.service<engine::App>().quit_requested()) return RunEnd::QUIT;
+    backend_.end_frame();
+  }
+}
+
+}  // namespace app

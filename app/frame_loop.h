@@ -1,0 +1,132 @@
+#pragma once
+// The one frame loop of the game, windowed or headless. A run differs only in its backend (a
+// window that pumps events, paces and swaps, or nothing at all), in how long a frame is (measured,
+// or fixed at 1/60 s) and in who queues the input (the player, a script, the autopilot).
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/platform/frame_pacer.h"
+#include "engine/scene/scene.h"
+
+namespace engine {
+class SdlWindow;
+}
+
+namespace app {
+
+/// Length of a fixed frame: headless runs, screenshots, scripts and the autopilot use it.
+inline constexpr float kFixedFrame = 1.0f / 60.0f;
+
+/// When a run stops by itself: after some seconds of game time and/or some frames.
+struct Limits {
+  /// Game seconds after which the run stops.
+  std::optional<double> seconds;
+  /// Frames after which the run stops.
+  std::optional<long> frames;
+  /// Whether a run at game time `time` after `frames_run` frames has reached a limit.
+  bool reached(double time, long frames_run) const;
+};
+
+/// Takes part in every frame of a run: queues input before the tick and looks at the game after
+/// it. Scripts, the autopilot, the match recorder and the progress line are clients.
+class FrameClient {
+ public:
+  virtual ~FrameClient() = default;
+  /// Before the frame's tick: queue the input the tick should see.
+  virtual void before_tick(engine::Scene& /*scene*/) {}
+  /// After the frame's tick.
+  virtual void after_tick(engine::Scene& /*scene*/) {}
+  /// Whether the client's work is over (a script played out, the matches asked for are done).
+  /// The run ends when every client that has work says so.
+  virtual bool done() const { return true; }
+  /// Whether the client has work that ends (scripts, the autopilot) rather than watching.
+  virtual bool has_work() const { return false; }
+  /// A failure that stops the run with exit status 1 (the message names what went wrong).
+  virtual std::optional<std::string> failure() const { return std::nullopt; }
+};
+
+/// The platform side of a run: where events come from, how long a frame is, where it is shown.
+class FrameBackend {
+ public:
+  virtual ~FrameBackend() = default;
+  /// Delivers the platform's pending events to the scene. False when the run must end (the
+  /// window was closed).
+  virtual bool begin_frame(engine::Scene& scene) = 0;
+  /// The delta of the frame about to tick; a paced backend waits here for its moment.
+  virtual float frame_delta() = 0;
+  /// Shows the frame that was just drawn.
+  virtual void end_frame() {}
+};
+
+/// No window, no waiting: every frame is 1/60 s long and follows the last at once.
+class HeadlessBackend : public FrameBackend {
+ public:
+  bool begin_frame(engine::Scene& /*scene*/) override { return true; }
+  float frame_delta() override { return kFixedFrame; }
+};
+
+/// A window: its events go to the scene each frame and each frame is swapped onto the screen.
+/// Frame times are measured and paced at the app's frame rate, or fixed at 1/60 s (paced to real
+/// time, or as fast as the machine draws).
+class WindowBackend : public FrameBackend {
+ public:
+  /// How frames are timed.
+  enum class Timing {
+    MEASURED,     ///< the time that really passed, paced at the app's frame rate
+    FIXED_PACED,  ///< 1/60 s each, shown at the app's frame rate
+    FIXED_FAST    ///< 1/60 s each, as fast as the machine draws
+  };
+  /// A backend over `window` (which must outlive it).
+  WindowBackend(engine::SdlWindow& window, Timing timing) : window_(window), timing_(timing) {}
+  bool begin_frame(engine::Scene& scene) override;
+  float frame_delta() override;
+  void end_frame() override;
+
+ private:
+  engine::SdlWindow& window_;
+  Timing timing_;
+  engine::FramePacer pacer_;
+  engine::Scene* scene_ = nullptr;
+};
+
+/// Why a run ended.
+enum class RunEnd {
+  LIMIT,      ///< --seconds or --frames reached
+  WORK_DONE,  ///< every client with work has finished it
+  CLOSED,     ///< the window was closed
+  QUIT,       ///< the game asked to quit
+  FAILED      ///< a client failed (see `failure()`)
+};
+
+/// Runs frames of one scene until a limit, the clients' work, the window or the game ends them.
+class FrameLoop {
+ public:
+  /// A loop over `scene` on `backend` (both outlive the loop).
+  FrameLoop(engine::Scene& scene, FrameBackend& backend) : scene_(scene), backend_(backend) {}
+
+  /// Adds a client; clients run in the order added, before and after each tick.
+  void add(FrameClient& client) { clients_.push_back(&client); }
+  /// Runs frames until something ends the run.
+  RunEnd run(const Limits& limits);
+  /// Runs one frame: the backend's events, the clients' input, the tick, the clients' look.
+  /// False when the backend says the run must end.
+  bool step();
+  /// Frames run so far.
+  long frames() const { return frames_; }
+  /// The failure message of the client that failed, after `run` returned FAILED.
+  const std::string& failure() const { return failure_; }
+
+ private:
+  bool work_done() const;
+
+  engine::Scene& scene_;
+  FrameBackend& backend_;
+  std::vector<FrameClient*> clients_;
+  long frames_ = 0;
+  std::string failure_;
+};
+
+}  // namespace app

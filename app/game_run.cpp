@@ -1,0 +1,327 @@
+#include "app/game_run.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "app/frame_loop.h"
+#include "app/game_scene.h"
+#include "app/input_script.h"
+#include "app/match_recorder.h"
+#include "app/menu_pilot.h"
+#include "app/progress_line.h"
+#include "app/run_report.h"
+#include "app/script_player.h"
+#include "content/demo_scene.h"
+#include "engine/audio/audio_device.h"
+#include "engine/core/random.h"
+#include "engine/platform/input.h"
+#include "engine/platform/sdl_window.h"
+#include "engine/render/gl_render_backend.h"
+#include "engine/render/renderer.h"
+#include "engine/storage/memory_store.h"
+#include "engine/storage/storage.h"
+#include "game/bots/autopilot.h"
+#include "game/character/player_controller.h"
+#include "game/flow/gameplay_controller.h"
+#include "game/profile/data_manager.h"
+
+namespace app {
+
+namespace {
+
+/// Game seconds a run without a script, an autopilot or a window goes on for.
+constexpr float kDefaultSeconds = 5;
+
+/// The demo course's obstacles, printed once per second of game time in headless demo runs.
+class DemoPrinter : public FrameClient {
+ public:
+  DemoPrinter(const content::DemoScene& demo, std::FILE* out) : demo_(demo), out_(out) {}
+  void after_tick(engine::Scene& scene) override {
+    const int whole = static_cast<int>(scene.time().time() + 1e-4f);
+    if (whole == reported_) return;
+    reported_ = whole;
+    const content::DemoCourse& c = demo_.course;
+    std::fprintf(out_, "t=%5.2f spinner yaw %6.1f  shuttle %s  tracker %s\n", scene.time().time(),
+                 c.spinner->transform().euler_angles().y,
+                 engine::to_string(c.shuttle->transform().position()).c_str(),
+                 engine::to_string(c.tracker->transform().position()).c_str());
+  }
+
+ private:
+  const content::DemoScene& demo_;
+  std::FILE* out_;
+  int reported_ = -1;
+};
+
+const char* end_name(RunEnd end) {
+  switch (end) {
+    case RunEnd::LIMIT:
+      return "limit";
+    case RunEnd::WORK_DONE:
+      return "work_done";
+    case RunEnd::CLOSED:
+      return "closed";
+    case RunEnd::QUIT:
+      return "quit";
+    case RunEnd::FAILED:
+      return "failed";
+  }
+  return "limit";
+}
+
+/// Checks before a long run that the report can be written where asked; a file that did not
+/// exist is not left behind. Empty on success, else the reason.
+std::string check_report_target(const std::string& path) {
+  if (path.empty() || path == "-") return {};
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(path, ec);
+  if (std::filesystem::is_directory(path, ec)) return "it is a directory";
+  {
+    std::ofstream probe(path, std::ios::app);
+    if (!probe) return "it cannot be opened for writing";
+  }
+  if (!existed) std::filesystem::remove(path, ec);
+  return {};
+}
+
+/// Writes the report; false (with one line on stderr) when it cannot.
+bool write_report(const std::string& path, const RunReport& report) {
+  const std::string text = report_text(report);
+  if (path == "-") {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    return true;
+  }
+  // Whole or not at all: a half-written report of a long run would be worse than none.
+  const std::string part = path + ".part";
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+      std::fprintf(stderr, "round-rush: cannot write the report to %s\n", path.c_str());
+      std::error_code ec;
+      std::filesystem::remove(part, ec);
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(part, path, ec);
+  if (ec) {
+    std::fprintf(stderr, "round-rush: cannot write the report to %s: %s\n", path.c_str(),
+                 ec.message().c_str());
+    std::filesystem::remove(part, ec);
+    return false;
+  }
+  return true;
+}
+
+/// Everything a run sets up in the scene: what is built and who takes part in the frames.
+struct Session {
+  std::optional<content::DemoScene> demo;
+  std::optional<GameHandles> game;
+  std::unique_ptr<DemoPrinter> printer;
+  std::unique_ptr<ScriptPlayer> script;
+  std::unique_ptr<MatchRecorder> recorder;
+  std::unique_ptr<MenuPilot> pilot;
+  std::unique_ptr<ProgressLine> progress;
+};
+
+/// Builds the scene and the frame clients.
+void set_up(const Options& o, engine::Scene& scene, std::optional<InputScript>& script,
+            RunReport& report, Session& s, std::FILE* info) {
+  if (o.plays_game()) s.game = build_game(scene);
+  if (!s.game) {
+    s.demo = content::build_demo_scene(scene);
+    std::fprintf(info, "Round Rush demo course: finish at %s, %zu elements\n",
+                 engine::to_string(s.demo->course.builder->Finish_Position->position()).c_str(),
+                 s.demo->course.builder->get_elements().size());
+    if (o.headless) s.printer = std::make_unique<DemoPrinter>(*s.demo, info);
+  }
+  game::ControlPadDriver pad;
+  if (s.game)
+    pad =
+        game::ControlPadDriver(scene.service<engine::Input>(), s.game->stick, s.game->jump_button);
+  if (script) s.script = std::make_unique<ScriptPlayer>(std::move(*script), pad);
+  if (s.game) {
+    s.recorder = std::make_unique<MatchRecorder>(*s.game, report);
+    if (o.autopilot) {
+      MenuPilot::Settings settings;
+      settings.matches = o.matches;
+      settings.seed = o.seed;
+      settings.collect_with_ad = o.collect_with_ad;
+      s.pilot = std::make_unique<MenuPilot>(*s.game, *s.recorder, settings);
+      if (s.game->match && s.game->match->player_controller) {
+        auto& ap = s.game->match->player_controller->game_object().add_component<game::Autopilot>();
+        ap.stick = s.game->stick;
+        ap.jump_button = s.game->jump_button;
+        ap.seed = o.seed;
+      }
+    }
+  }
+  const bool long_run = o.autopilot || script.has_value() || s.script;
+  MatchRecorder* recorder = s.recorder.get();
+  s.progress = std::make_unique<ProgressLine>(
+      stderr, long_run && ProgressLine::is_terminal(stderr),
+      [recorder] { return recorder ? recorder->matches_finished() : 0; },
+      o.autopilot ? o.matches : 0);
+}
+
+void add_clients(FrameLoop& loop, Session& s) {
+  if (s.script) loop.add(*s.script);
+  if (s.pilot) loop.add(*s.pilot);
+  if (s.printer) loop.add(*s.printer);
+  if (s.recorder) loop.add(*s.recorder);
+  loop.add(*s.progress);
+}
+
+Limits limits_of(const Options& o, bool ends_by_itself) {
+  Limits limits;
+  if (o.seconds) limits.seconds = *o.seconds;
+  if (o.frames) limits.frames = *o.frames;
+  if (!limits.seconds && !limits.frames && !ends_by_itself && (o.headless || !o.screenshot.empty()))
+    limits.seconds = kDefaultSeconds;
+  return limits;
+}
+
+/// The frames of one run in the scene as it is set up; fills the report's run fields.
+int play(const Options& o, engine::Scene& scene, FrameBackend& backend, Session& s,
+         RunReport& report, engine::SdlWindow* window) {
+  FrameLoop loop(scene, backend);
+  add_clients(loop, s);
+  Limits limits = limits_of(o, s.script || s.pilot);
+  // Without a display SDL draws offscreen; nobody could close that window, so it ends by itself.
+  if (window && window->video_driver() == "offscreen" && !std::getenv("SDL_VIDEODRIVER") &&
+      !s.script && !s.pilot) {
+    std::fprintf(stderr, "round-rush: no display found; drawing offscreen (--headless skips it)\n");
+    if (!limits.seconds && !limits.frames) limits.seconds = kDefaultSeconds;
+  }
+  const RunEnd end = loop.run(limits);
+  s.progress->finish();
+  if (s.recorder) s.recorder->finish();
+  report.frames = loop.frames();
+  report.simulated_seconds = scene.time().time_precise();
+  report.end = end_name(end);
+  int status = 0;
+  if (end == RunEnd::FAILED) {
+    std::fprintf(stderr, "round-rush: %s\n", loop.failure().c_str());
+    status = 1;
+  }
+  if (!o.screenshot.empty()) {
+    if (end == RunEnd::CLOSED) {
+      std::fprintf(stderr, "round-rush: the window closed before the screenshot was taken\n");
+      status = 1;
+    } else if (!scene.service<engine::Renderer>().save_screenshot(o.screenshot)) {
+      status = 1;
+    }
+  }
+  return status;
+}
+
+int run_headless(const Options& o, std::optional<InputScript>& script, RunReport& report) {
+  engine::Scene scene;
+  Session s;
+  std::FILE* info = o.report == "-" ? stderr : stdout;
+  set_up(o, scene, script, report, s, info);
+  HeadlessBackend backend;
+  return play(o, scene, backend, s, report, nullptr);
+}
+
+int run_window(const Options& o, std::optional<InputScript>& script, RunReport& report) {
+  std::unique_ptr<engine::SdlWindow> window;
+  try {
+    window = std::make_unique<engine::SdlWindow>(o.window);
+  } catch (const engine::WindowError& e) {
+    std::fprintf(stderr, "round-rush: %s\n", e.what());
+    return 1;
+  }
+  std::FILE* info = o.report == "-" ? stderr : stdout;
+  // Fixed frames drawn as fast as possible would garble the sound; such runs stay silent.
+  const bool fast = o.fast || !o.screenshot.empty();
+  if (!fast) engine::audio_device().open();
+  int status = 0;
+  {
+    engine::Scene scene;
+    engine::Renderer& renderer = scene.service<engine::Renderer>();
+    try {
+      auto gl = std::make_unique<engine::GlRenderBackend>(
+          window->gles() ? engine::GlslDialect::GLSL_300_ES : engine::GlslDialect::GLSL_330_CORE);
+      std::fprintf(info, "Round Rush: %s window %dx%d, %s\n", window->video_driver().c_str(),
+                   window->drawable_width(), window->drawable_height(), gl->description().c_str());
+      renderer.set_backend(std::move(gl));
+    } catch (const engine::RenderError& e) {
+      std::fprintf(stderr, "round-rush: %s\n", e.what());
+      status = 1;
+    }
+    if (status == 0) {
+      Session s;
+      set_up(o, scene, script, report, s, info);
+      const auto timing = fast               ? WindowBackend::Timing::FIXED_FAST
+                          : o.fixed_frames() ? WindowBackend::Timing::FIXED_PACED
+                                             : WindowBackend::Timing::MEASURED;
+      WindowBackend backend(*window, timing);
+      status = play(o, scene, backend, s, report, window.get());
+    }
+    renderer.set_backend(nullptr);  // its GL objects go while the context is still there
+  }
+  engine::audio_device().use_headless();  // before the window shuts SDL down
+  window.reset();
+  return status;
+}
+
+}  // namespace
+
+int run_game(const Options& o) {
+  // The script is checked in full before anything else happens.
+  std::optional<InputScript> script;
+  if (!o.script.empty()) {
+    try {
+      script = load_input_script(o.script);
+    } catch (const ScriptError& e) {
+      std::fprintf(stderr, "round-rush: %s\n", e.what());
+      return 2;
+    }
+  }
+  if (const std::string why = check_report_target(o.report); !why.empty()) {
+    std::fprintf(stderr, "round-rush: cannot write the report to %s: %s\n", o.report.c_str(),
+                 why.c_str());
+    return 1;
+  }
+
+  // The profile is the player's progress: when its store cannot be opened the game stops rather
+  // than play on and lose what is earned.
+  std::unique_ptr<engine::KeyValueStore> store;
+  try {
+    store = o.no_save ? std::make_unique<engine::MemoryStore>() : engine::open_store({o.data_dir});
+  } catch (const engine::StorageError& e) {
+    std::fprintf(stderr, "round-rush: %s\n", e.what());
+    return 1;
+  }
+  engine::set_storage(store.get());
+  std::FILE* info = o.report == "-" ? stderr : stdout;
+  const auto& profile = game::DataManager::instance().user_data;
+  std::fprintf(info, "Profile: %d coins, %d crowns, skin %d\n", profile.coins_count,
+               profile.crowns_count, profile.current_skin);
+  engine::random().set_seed(o.seed);
+
+  RunReport report;
+  report.seed = o.seed;
+  report.input = o.autopilot ? "autopilot" : script ? "script" : "none";
+  if (script) report.script = o.script;
+  report.profile_before = profile_json();
+
+  int status = o.headless ? run_headless(o, script, report) : run_window(o, script, report);
+
+  report.profile_after = profile_json();
+  if (!o.report.empty() && !write_report(o.report, report) && status == 0) status = 1;
+  engine::set_storage(nullptr);
+  return status;
+}
+
+}  // namespace app

@@ -1,0 +1,97 @@
+#include "app/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <string>
+
+namespace app {
+
+namespace {
+
+/// CLI11's messages, cut to their first line (a bad value names the flag and the value).
+std::string first_line(std::string text) {
+  const auto end = text.find('\n');
+  if (end != std::string::npos) text.erase(end);
+  return text;
+}
+
+}  // namespace
+
+ParsedOptions parse_options(int argc, const char* const* argv) {
+  ParsedOptions parsed;
+  Options& o = parsed.options;
+  CLI::App app{"Round Rush: a knockout party race"};
+  float seconds = 5;
+  long frames = 0;
+  std::vector<std::string> course_files;
+
+  auto* headless_opt = app.add_flag("--headless", o.headless,
+                                    "Run without a window, sound or GPU, on fixed 1/60 s frames "
+                                    "as fast as the machine allows");
+  app.add_flag("--demo", o.demo, "Run the small demo course instead of the game");
+  auto* seconds_opt = app.add_option("--seconds", seconds, "Seconds of game time to run, then quit")
+                          ->check(CLI::Range(0.0f, 1.0e6f));
+  auto* frames_opt = app.add_option("--frames", frames, "Frames to run, then quit")
+                         ->check(CLI::Range(1L, 1000000000L));
+  app.add_option("--seed", o.seed,
+                 "Seed of the random source; match k of an autopilot run plays with seed + k");
+  app.add_option("--data-dir", o.data_dir,
+                 "Directory of the saved profile (default: the user's data directory)");
+  app.add_flag("--no-save", o.no_save, "Keep the profile in memory only; nothing is written");
+  auto* autopilot_opt = app.add_flag(
+      "--autopilot", o.autopilot,
+      "Play by itself: the menus by tapping their buttons, the race by steering the character");
+  app.add_option("--matches", o.matches, "Matches the autopilot plays before quitting (default 1)")
+      ->check(CLI::Range(1, 1000000))
+      ->needs(autopilot_opt);
+  app.add_flag("--collect-with-ad", o.collect_with_ad,
+               "The autopilot collects rewards by watching the rewarded ad")
+      ->needs(autopilot_opt);
+  auto* script_opt =
+      app.add_option("--script", o.script, "Play the input script FILE (checked before the run)")
+          ->excludes(autopilot_opt);
+  app.add_option("--report", o.report,
+                 "Write a JSON report of the matches played to FILE ('-': standard output)");
+  auto* demo_only = app.add_option(
+      "--screenshot", o.screenshot,
+      "Write the last frame as a PNG file and quit (after --seconds, default 5, or --frames)");
+  demo_only->excludes(headless_opt);
+  app.add_option("--width", o.window.width, "Window width in points")
+      ->check(CLI::Range(64, 8192))
+      ->excludes(headless_opt);
+  app.add_option("--height", o.window.height, "Window height in points")
+      ->check(CLI::Range(64, 8192))
+      ->excludes(headless_opt);
+  app.add_flag("--gles", o.window.gles, "Draw with an OpenGL ES 3.0 context instead of OpenGL 3.3")
+      ->excludes(headless_opt);
+  app.add_flag("--fast", o.fast, "In a window: fixed 1/60 s frames drawn as fast as possible")
+      ->excludes(headless_opt);
+  auto* check_opt = app.add_option("--check-courses", course_files,
+                                   "Check course files (default: the shipped ones) and quit")
+                        ->expected(0, -1);
+  app.add_flag("--stats", o.stats, "Print frame statistics once per second of play");
+  (void)script_opt;
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(app.help().c_str(), stdout);
+    parsed.exit_status = 0;
+    return parsed;
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "round-rush: %s\n", first_line(e.what()).c_str());
+    parsed.exit_status = 2;
+    return parsed;
+  }
+  if (seconds_opt->count() > 0) o.seconds = seconds;
+  if (frames_opt->count() > 0) o.frames = frames;
+  if (check_opt->count() > 0) o.check_courses = course_files;
+  if (o.demo && (o.autopilot || !o.script.empty())) {
+    std::fprintf(stderr, "round-rush: --demo has no match to play (drop --autopilot/--script)\n");
+    parsed.exit_status = 2;
+  }
+  return parsed;
+}
+
+}  // namespace app

@@ -1,0 +1,156 @@
+#include "game/bots/autopilot.h"
+
+#include <algorithm>
+
+#include "engine/physics/box_collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/platform/input.h"
+#include "engine/scene/layers.h"
+#include "engine/scene/scene.h"
+#include "game/bots/bot_zone.h"
+#include "game/character/player_controller.h"
+#include "game/character/virtual_stick.h"
+#include "game/flow/gameplay_controller.h"
+#include "game/flow/level_builder.h"
+
+namespace game {
+
+namespace {
+
+/// A press is held this many frames, so the button sees a press and not a flicker.
+constexpr int kJumpHoldFrames = 2;
+/// Shortest time between two jumps decided on the ground.
+constexpr float kJumpCooldown = 0.45f;
+/// Below this horizontal speed (m/s) a steered character counts as standing still.
+constexpr float kStillSpeed = 0.6f;
+/// Closer than this (m, horizontally) the goal counts as reached.
+constexpr float kGoalReached = 0.4f;
+
+engine::Vec3 flat(engine::Vec3 v) {
+  return {v.x, 0, v.z};
+}
+
+}  // namespace
+
+void Autopilot::awake() {
+  player_ = engine::Ref<PlayerController>(game_object().get_component<PlayerController>());
+  pad_ = ControlPadDriver(scene().service<engine::Input>(), stick, jump_button);
+  random_.set_seed(seed);
+  ground_mask_ = engine::layers().get_mask({"Ground"});
+}
+
+void Autopilot::on_disable() {
+  pad_.release_all();
+}
+
+void Autopilot::aim_past(BotZone& zone) {
+  std::vector<BotZone*> next;
+  for (const auto& z : zone.next_zone)
+    if (z) next.push_back(z.get());
+  BotZone* target = next.empty() ? nullptr : next[random_.range(0, static_cast<int>(next.size()))];
+  if (!target) {
+    heading_ = engine::Ref<BotZone>();
+    has_goal_ = false;  // heads for the finish
+    return;
+  }
+  heading_ = engine::Ref<BotZone>(target);
+  const auto* box = target->game_object().get_component<engine::BoxCollider>();
+  goal_ = box ? box->bounds().center : target->transform().position();
+  has_goal_ = true;
+}
+
+void Autopilot::on_trigger_enter(engine::Collider& other) {
+  const std::string& tag = other.game_object().tag();
+  if (tag == "Bot_Zone") {
+    if (auto* zone = other.game_object().get_component<BotZone>()) aim_past(*zone);
+  } else if (tag == "Bot_Bump") {
+    bump_pending_ = true;
+  }
+}
+
+bool Autopilot::ground_ahead(engine::Vec3 position, engine::Vec3 direction, float distance) const {
+  const engine::Vec3 origin = position + direction * distance + engine::Vec3(0, 0.5f, 0);
+  return scene()
+      .service<engine::PhysicsWorld>()
+      .raycast(origin, {0, -1, 0}, gap_depth + 1.5f, ground_mask_)
+      .has_value();
+}
+
+void Autopilot::jump() {
+  pad_.press_jump();
+  jump_frames_ = kJumpHoldFrames;
+  ++jumps_;
+}
+
+void Autopilot::update() {
+  const float dt = time().delta_time();
+  if (jump_frames_ > 0 && --jump_frames_ == 0) pad_.release_jump();
+  jump_cooldown_ = std::max(0.0f, jump_cooldown_ - dt);
+
+  PlayerController* p = player_.get();
+  if (!p || !p->rigidbody || p->player_state != PlayerState::GO) {
+    pad_.release_stick();
+    if (p && p->player_state == PlayerState::READY) {
+      // A new round on a new course: the last course's goal means nothing here.
+      has_goal_ = false;
+      heading_ = engine::Ref<BotZone>();
+    }
+    bump_pending_ = false;
+    still_timer_ = 0;
+    return;
+  }
+
+  const engine::Vec3 position = p->rigidbody->position();
+  if (!has_goal_) {
+    GameplayController* match = GameplayController::instance.get();
+    LevelBuilder* level = match ? match->current_level.get() : nullptr;
+    if (level && level->Finish_Position)
+      goal_ = level->Finish_Position->position();
+    else
+      goal_ = position + engine::Vec3(0, 0, 10);
+  }
+  engine::Vec3 to_goal = flat(goal_ - position);
+  if (engine::length(to_goal) < kGoalReached && heading_) {
+    aim_past(*heading_);  // reached the middle of a zone without its trigger telling us
+    to_goal = flat(goal_ - position);
+  }
+  const float to_goal_length = engine::length(to_goal);
+  if (!(to_goal_length > 1e-4f)) {
+    pad_.release_stick();
+    return;
+  }
+  const engine::Vec3 direction = to_goal / to_goal_length;
+  pad_.hold_stick({direction.x, direction.z});
+
+  const bool grounded = p->get_is_grounded();
+  const engine::Vec3 velocity = p->rigidbody->velocity();
+  const float speed = engine::length(flat(velocity));
+  if (grounded) dived_ = false;
+
+  bool want_jump = bump_pending_;
+  if (grounded && !ground_ahead(position, direction, gap_look_ahead)) want_jump = true;
+  if (grounded && speed < kStillSpeed) {
+    still_timer_ += dt;
+    if (still_timer_ > stuck_time) {
+      want_jump = true;
+      still_timer_ = 0;
+    }
+  } else {
+    still_timer_ = 0;
+  }
+  if (want_jump && grounded && jump_cooldown_ <= 0 && jump_frames_ == 0) {
+    jump();
+    jump_cooldown_ = kJumpCooldown;
+    bump_pending_ = false;
+    return;
+  }
+  // Falling with nothing below and nothing ahead: the jump will not make it, the dive might.
+  if (!grounded && !dived_ && jump_frames_ == 0 && velocity.y < 0 && p->get_can_dive() &&
+      !ground_ahead(position, direction, 0) && !ground_ahead(position, direction, 2.5f)) {
+    jump();
+    dived_ = true;
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,72 @@
+#pragma once
+// The player's character played by the machine: it follows the same navigation zones the bots
+// follow, but aims through the middle of each zone, jumps gaps it sees coming and the "Bot_Bump"
+// volumes, jumps out of a spot where it is stuck, and dives across a gap that a jump alone does
+// not clear. It plays through the on-screen stick and jump button, like a thumb would.
+
+#include <cstdint>
+
+#include "engine/core/math.h"
+#include "engine/core/random.h"
+#include "engine/scene/behaviour.h"
+#include "engine/scene/object.h"
+#include "game/bots/control_pad_driver.h"
+
+namespace game {
+
+class BotZone;
+class PlayerController;
+class VirtualStick;
+
+/// Steers the player's character (the behaviour sits on the character's scene object).
+class Autopilot : public engine::Behaviour {
+ public:
+  /// The on-screen stick it drags.
+  engine::Ref<VirtualStick> stick;
+  /// The on-screen jump button it presses.
+  engine::Ref<engine::RectTransform> jump_button;
+  /// Seed of its own choices between successor zones (the game's random source is left alone).
+  std::uint64_t seed = 1;
+  /// How far ahead of the character the ground is probed for a gap, in metres.
+  float gap_look_ahead = 1.6f;
+  /// How deep below the probe point ground must be to count as ground, in metres.
+  float gap_depth = 3.0f;
+  /// Seconds of standing still while steering before it jumps to get free.
+  float stuck_time = 0.8f;
+
+  void awake() override;
+  void on_disable() override;
+  void update() override;
+  void on_trigger_enter(engine::Collider& other) override;
+
+  /// The point it heads for now.
+  engine::Vec3 goal() const { return goal_; }
+  /// Whether it has a goal (from a zone, or the course's finish).
+  bool has_goal() const { return has_goal_; }
+  /// Jumps it decided on so far (diagnostics and tests).
+  int jumps() const { return jumps_; }
+
+ private:
+  /// Aims at the middle of a successor of `zone`.
+  void aim_past(BotZone& zone);
+  /// Whether the ground probe `distance` ahead along `direction` finds ground.
+  bool ground_ahead(engine::Vec3 position, engine::Vec3 direction, float distance) const;
+  /// Starts a press of the jump button (held a couple of frames, then let go).
+  void jump();
+
+  engine::Ref<PlayerController> player_;
+  ControlPadDriver pad_;
+  engine::Random random_;
+  engine::Vec3 goal_{0, 0, 0};
+  bool has_goal_ = false;
+  engine::Ref<BotZone> heading_;
+  bool bump_pending_ = false;
+  int jump_frames_ = 0;      // frames left before the finger leaves the jump button
+  float jump_cooldown_ = 0;  // seconds before it may press again
+  float still_timer_ = 0;
+  bool dived_ = false;
+  int ground_mask_ = 0;
+  int jumps_ = 0;
+};
+
+}  // namespace game
