@@ -21,31 +21,73 @@ namespace {
 constexpr const char* kMeshVertex = R"(
 in vec3 a_position;
 in vec3 a_normal;
-uniform mat4 u_model;
+in vec4 i_model0;
+in vec4 i_model1;
+in vec4 i_model2;
+in vec4 i_model3;
+in vec3 i_normal0;
+in vec3 i_normal1;
+in vec3 i_normal2;
+in vec4 i_color;
+in vec4 i_pattern_color;
+in vec4 i_params;
 uniform mat4 u_view_projection;
-uniform mat3 u_normal_matrix;
 out vec3 v_normal;
+out vec3 v_local;
+out vec4 v_color;
+out vec4 v_pattern_color;
+flat out vec3 v_params;
 void main() {
-  v_normal = u_normal_matrix * a_normal;
-  gl_Position = u_view_projection * (u_model * vec4(a_position, 1.0));
+  mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
+  v_normal = mat3(i_normal0, i_normal1, i_normal2) * a_normal;
+  v_local = a_position;
+  v_color = i_color;
+  v_pattern_color = i_pattern_color;
+  v_params = i_params.xyz;
+  gl_Position = u_view_projection * (model * vec4(a_position, 1.0));
 }
 )";
 
 constexpr const char* kMeshFragment = R"(
 in vec3 v_normal;
-uniform vec4 u_color;
+in vec3 v_local;
+in vec4 v_color;
+in vec4 v_pattern_color;
+flat in vec3 v_params;
 uniform vec3 u_to_light;
 uniform vec3 u_light_color;
 uniform vec3 u_ambient;
-uniform float u_unlit;
 out vec4 o_color;
 void main() {
+  int pattern = int(v_params.x + 0.5);
+  float scale = v_params.y;
+  vec3 p = v_local;
+  float cover = 0.0;
+  float alpha = v_color.a;
+  if (pattern == 1) {
+    cover = step(0.5, fract(p.y * scale));
+  } else if (pattern == 2) {
+    vec3 cell = fract(p * scale) - 0.5;
+    cover = 1.0 - step(0.3, length(cell));
+  } else if (pattern == 3) {
+    vec3 c = floor(p * scale);
+    cover = mod(c.x + c.y + c.z, 2.0);
+  } else if (pattern == 4) {
+    cover = step(0.0, p.x);
+  } else if (pattern == 5) {
+    vec2 e = vec2(p.x / 0.34, (p.y + 0.15) / 0.62);
+    cover = step(0.0, p.z) * (1.0 - step(1.0, length(e)));
+  } else if (pattern == 6) {
+    float r = length(p.xz) * 2.0;
+    alpha *= 1.0 - smoothstep(0.25, 1.0, r);
+  }
+  vec3 base = mix(v_color.rgb, v_pattern_color.rgb, cover * v_pattern_color.a);
   vec3 n = normalize(v_normal);
   float diffuse = max(dot(n, u_to_light), 0.0);
   // A little more ambient from above than from below reads as sky and ground.
   vec3 ambient = u_ambient * (0.8 + 0.2 * n.y);
-  vec3 lit = u_color.rgb * (ambient + u_light_color * diffuse);
-  o_color = vec4(mix(lit, u_color.rgb, u_unlit), u_color.a);
+  vec3 lit = base * (ambient + u_light_color * diffuse);
+  o_color = vec4(mix(lit, base, v_params.z), alpha);
 }
 )";
 
@@ -96,18 +138,19 @@ constexpr const char* kUiFragment = R"(
 in vec2 v_uv;
 in vec4 v_color;
 uniform sampler2D u_texture;
-uniform float u_coverage;
 out vec4 o_color;
 void main() {
-  vec4 t = texture(u_texture, v_uv);
-  // Glyph atlases hold coverage in the red channel: white, with the coverage as alpha.
-  t = mix(t, vec4(1.0, 1.0, 1.0, t.r), u_coverage);
-  o_color = t * v_color;
+  o_color = texture(u_texture, v_uv) * v_color;
 }
 )";
 
-constexpr int kAtlasSize = 1024;
-constexpr std::size_t kMaxAtlasPages = 4;
+// The UI atlas: pages of this many texels a side, at most this many pages, and sprites up to this
+// size a side go into it (bigger ones get a texture of their own).
+constexpr int kAtlasSize = 2048;
+constexpr std::size_t kMaxAtlasPages = 3;
+constexpr int kMaxAtlasSprite = 512;
+// Texels of opaque white in the corner of every page.
+constexpr int kWhiteBlock = 4;
 
 struct Attribute {
   GLuint location;
@@ -176,45 +219,95 @@ struct ParticleVertex {
   float x, y, z, cx, cy, size, r, g, b, a;
 };
 
+// Everything one mesh instance carries to the shader: object to world, the normal matrix, the
+// colours and the pattern (kind, scale, unlit).
+struct Instance {
+  float model[16];
+  float normal[9];
+  float color[4];
+  float pattern_color[4];
+  float params[4];
+};
+
+// A run of instances of one mesh drawn by one call.
+struct MeshBatch {
+  int mesh;
+  bool mirrored;
+  bool see_through;
+  std::size_t first, count;
+};
+
+// A rectangle of an atlas page; the image's pixels start one texel in, inside a border that
+// repeats its edge so filtering never reaches a neighbour.
 struct AtlasSlot {
   std::size_t page;
   int x, y, w, h;
+};
+
+struct SpriteEntry {
+  std::weak_ptr<const Sprite> sprite;  // tells a freed sprite from a new one at the same address
+  bool in_atlas = false;
+  AtlasSlot slot{};
+  GLuint texture = 0;  // sprites too big for the atlas get a texture of their own
+};
+
+bool drawable(const SpriteRef& sprite) {
+  return sprite && sprite->width > 0 && sprite->height > 0 &&
+         sprite->rgba.size() == static_cast<std::size_t>(sprite->width * sprite->height * 4);
+}
+
+// A batch of UI vertices sharing a texture and a clip.
+struct UiBatch {
+  GLuint texture;
+  bool clipped;
+  Rect clip;
+  GLint first;
+  GLsizei count;
 };
 
 }  // namespace
 
 struct GlRenderBackend::Impl {
   GLuint mesh_program = 0, particle_program = 0, ui_program = 0;
-  GLint m_model = -1, m_view_projection = -1, m_normal_matrix = -1, m_color = -1, m_to_light = -1,
-        m_light_color = -1, m_ambient = -1, m_unlit = -1;
+  GLint m_view_projection = -1, m_to_light = -1, m_light_color = -1, m_ambient = -1;
   GLint p_view = -1, p_projection = -1;
-  GLint u_screen_size = -1, u_texture = -1, u_coverage = -1;
+  GLint u_screen_size = -1, u_texture = -1;
   GpuMesh meshes[4];
+  GLuint instance_vbo = 0;
   GLuint ui_vao = 0, ui_vbo = 0, particle_vao = 0, particle_vbo = 0;
   GLuint white = 0;
 
-  struct SpriteTexture {
-    std::weak_ptr<const Sprite> sprite;
-    GLuint texture;
-  };
-  std::unordered_map<const Sprite*, SpriteTexture> sprites;
-
+  // The UI atlas: RGBA pages holding sprites and glyphs (glyphs as white with their coverage as
+  // alpha), so a whole UI usually draws with one texture.
   std::vector<GLuint> pages;
-  std::unordered_map<std::uint64_t, AtlasSlot> slots;
+  std::unordered_map<const Sprite*, SpriteEntry> sprites;
+  std::unordered_map<std::uint64_t, AtlasSlot> glyph_slots;
   int pen_x = 0, pen_y = 0, shelf = 0;  // packing cursor on the last page
   bool atlas_warned = false;
 
+  // Scratch lists kept between frames, so a steady frame allocates nothing.
+  std::vector<Instance> instances;
+  std::vector<MeshBatch> batches;
+  std::vector<std::size_t> order;
   std::vector<UiVertex> ui_vertices;
+  std::vector<UiBatch> ui_batches;
   std::vector<ParticleVertex> particle_vertices;
+  std::vector<std::uint8_t> upload;
+
+  GLsync fence = nullptr;
   int width = 0, height = 0;
   long frames = 0;
+  RenderStats stats;
 
   void upload_mesh(PrimitiveType type);
-  GLuint texture_for(const SpriteRef& sprite);
-  void drop_dead_sprites();
   GLuint new_page();
-  bool place(const GlyphCache::Glyph& g);
-  void make_glyphs_resident(const std::vector<UiQuad>& quads);
+  void reset_atlas();
+  bool reserve(int w, int h, AtlasSlot& slot);
+  bool place_glyph(const GlyphCache::Glyph& g);
+  bool place_sprite(const SpriteRef& sprite);
+  const SpriteEntry* sprite_entry(const SpriteRef& sprite) const;
+  void drop_dead_sprites();
+  void make_resident(const std::vector<UiQuad>& quads);
   void draw_meshes(const RenderFrame& f);
   void draw_particles(const RenderFrame& f);
   void draw_ui(const RenderFrame& f);
@@ -246,53 +339,28 @@ void GlRenderBackend::Impl::upload_mesh(PrimitiveType type) {
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
                         reinterpret_cast<const void*>(3 * sizeof(float)));
+  // The per-instance attributes advance once per instance; their pointers are set per batch.
+  for (GLuint a = 2; a <= 11; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribDivisor(a, 1);
+  }
   glBindVertexArray(0);
   g.count = static_cast<GLsizei>(m.indices.size());
-}
-
-GLuint GlRenderBackend::Impl::texture_for(const SpriteRef& sprite) {
-  if (!sprite || sprite->width <= 0 || sprite->height <= 0 ||
-      sprite->rgba.size() != static_cast<std::size_t>(sprite->width * sprite->height * 4))
-    return white;
-  auto it = sprites.find(sprite.get());
-  if (it != sprites.end()) {
-    if (it->second.sprite.lock() == sprite) return it->second.texture;
-    // Another sprite now lives at the address of one that is gone.
-    glDeleteTextures(1, &it->second.texture);
-    sprites.erase(it);
-  }
-  GLuint t = 0;
-  glGenTextures(1, &t);
-  glBindTexture(GL_TEXTURE_2D, t);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sprite->width, sprite->height, 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, sprite->rgba.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  sprites.emplace(sprite.get(), SpriteTexture{sprite, t});
-  return t;
-}
-
-void GlRenderBackend::Impl::drop_dead_sprites() {
-  for (auto it = sprites.begin(); it != sprites.end();) {
-    if (it->second.sprite.expired()) {
-      glDeleteTextures(1, &it->second.texture);
-      it = sprites.erase(it);
-    } else {
-      ++it;
-    }
-  }
 }
 
 GLuint GlRenderBackend::Impl::new_page() {
   GLuint t = 0;
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
-  const std::vector<std::uint8_t> blank(static_cast<std::size_t>(kAtlasSize * kAtlasSize), 0);
+  // Transparent white: glyph edges filter towards white, not towards black.
+  // The corner block is opaque white, for plain colour quads in the same batch as the rest.
+  std::vector<std::uint8_t> blank(static_cast<std::size_t>(kAtlasSize) * kAtlasSize * 4, 255);
+  for (std::size_t i = 0; i < blank.size() / 4; ++i) {
+    const std::size_t x = i % kAtlasSize, y = i / kAtlasSize;
+    if (x >= kWhiteBlock || y >= kWhiteBlock) blank[i * 4 + 3] = 0;
+  }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                blank.data());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -301,74 +369,210 @@ GLuint GlRenderBackend::Impl::new_page() {
   return t;
 }
 
-bool GlRenderBackend::Impl::place(const GlyphCache::Glyph& g) {
-  const int w = g.bitmap.width, h = g.bitmap.height;
-  if (w <= 0 || h <= 0 || w + 2 > kAtlasSize || h + 2 > kAtlasSize) return false;
-  // Shelf packing with a pixel of space around each glyph, so filtering never bleeds.
+void GlRenderBackend::Impl::reset_atlas() {
+  glyph_slots.clear();
+  for (auto it = sprites.begin(); it != sprites.end();) {
+    if (it->second.in_atlas)
+      it = sprites.erase(it);
+    else
+      ++it;
+  }
+  if (!pages.empty()) {
+    glDeleteTextures(static_cast<GLsizei>(pages.size()), pages.data());
+    pages.clear();
+  }
+}
+
+bool GlRenderBackend::Impl::reserve(int w, int h, AtlasSlot& slot) {
+  // Shelf packing; each image gets a one-texel border of its own plus a texel of space.
+  const int need_w = w + 3, need_h = h + 3;
+  if (w <= 0 || h <= 0 || need_w > kAtlasSize || need_h > kAtlasSize) return false;
   if (pages.empty()) {
     pages.push_back(new_page());
-    pen_x = pen_y = shelf = 0;
+    pen_x = kWhiteBlock;
+    pen_y = 0;
+    shelf = kWhiteBlock;
   }
-  if (pen_x + w + 2 > kAtlasSize) {
+  if (pen_x + need_w > kAtlasSize) {
     pen_x = 0;
     pen_y += shelf;
     shelf = 0;
   }
-  if (pen_y + h + 2 > kAtlasSize) {
+  if (pen_y + need_h > kAtlasSize) {
     if (pages.size() >= kMaxAtlasPages) return false;
     pages.push_back(new_page());
-    pen_x = pen_y = shelf = 0;
+    pen_x = kWhiteBlock;
+    pen_y = 0;
+    shelf = kWhiteBlock;
   }
-  const AtlasSlot slot{pages.size() - 1, pen_x + 1, pen_y + 1, w, h};
-  glBindTexture(GL_TEXTURE_2D, pages[slot.page]);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, slot.x, slot.y, w, h, GL_RED, GL_UNSIGNED_BYTE,
-                  g.bitmap.coverage.data());
-  slots.emplace(g.id, slot);
-  pen_x += w + 2;
-  shelf = std::max(shelf, h + 2);
+  slot = {pages.size() - 1, pen_x + 1, pen_y + 1, w, h};
+  pen_x += need_w;
+  shelf = std::max(shelf, need_h);
   return true;
 }
 
-void GlRenderBackend::Impl::make_glyphs_resident(const std::vector<UiQuad>& quads) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    bool full = false;
-    for (const UiQuad& q : quads)
-      if (q.glyph && !slots.count(q.glyph->id) && !place(*q.glyph)) full = true;
-    if (!full) return;
-    if (attempt == 0) {
-      // Out of room: start the atlas afresh with only what this frame shows.
-      slots.clear();
-      if (!pages.empty()) {
-        glDeleteTextures(static_cast<GLsizei>(pages.size()), pages.data());
-        pages.clear();
+bool GlRenderBackend::Impl::place_glyph(const GlyphCache::Glyph& g) {
+  const int w = g.bitmap.width, h = g.bitmap.height;
+  AtlasSlot slot;
+  if (!reserve(w, h, slot)) return false;
+  upload.resize(static_cast<std::size_t>(w) * h * 4);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(w) * h; ++i) {
+    upload[i * 4] = upload[i * 4 + 1] = upload[i * 4 + 2] = 255;
+    upload[i * 4 + 3] = g.bitmap.coverage[i];
+  }
+  glBindTexture(GL_TEXTURE_2D, pages[slot.page]);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, slot.x, slot.y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, upload.data());
+  glyph_slots.emplace(g.id, slot);
+  return true;
+}
+
+bool GlRenderBackend::Impl::place_sprite(const SpriteRef& sprite) {
+  const int w = sprite->width, h = sprite->height;
+  SpriteEntry e;
+  e.sprite = sprite;
+  if (w <= kMaxAtlasSprite && h <= kMaxAtlasSprite) {
+    if (!reserve(w, h, e.slot)) return false;
+    e.in_atlas = true;
+    // The image with a one-texel ring around it that repeats its edge.
+    const int bw = w + 2, bh = h + 2;
+    upload.resize(static_cast<std::size_t>(bw) * bh * 4);
+    for (int y = 0; y < bh; ++y) {
+      const int sy = std::clamp(y - 1, 0, h - 1);
+      for (int x = 0; x < bw; ++x) {
+        const int sx = std::clamp(x - 1, 0, w - 1);
+        std::copy_n(&sprite->rgba[(static_cast<std::size_t>(sy) * w + sx) * 4], 4,
+                    &upload[(static_cast<std::size_t>(y) * bw + x) * 4]);
       }
     }
+    glBindTexture(GL_TEXTURE_2D, pages[e.slot.page]);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, e.slot.x - 1, e.slot.y - 1, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE,
+                    upload.data());
+  } else {
+    glGenTextures(1, &e.texture);
+    glBindTexture(GL_TEXTURE_2D, e.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 sprite->rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
+  sprites[sprite.get()] = std::move(e);
+  return true;
+}
+
+const SpriteEntry* GlRenderBackend::Impl::sprite_entry(const SpriteRef& sprite) const {
+  auto it = sprites.find(sprite.get());
+  if (it == sprites.end() || it->second.sprite.lock() != sprite) return nullptr;
+  return &it->second;
+}
+
+void GlRenderBackend::Impl::drop_dead_sprites() {
+  for (auto it = sprites.begin(); it != sprites.end();) {
+    if (it->second.sprite.expired()) {
+      // An atlas slot is not reused; the space comes back when the atlas starts afresh.
+      if (it->second.texture) glDeleteTextures(1, &it->second.texture);
+      it = sprites.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void GlRenderBackend::Impl::make_resident(const std::vector<UiQuad>& quads) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    bool full = false;
+    for (const UiQuad& q : quads) {
+      if (q.glyph) {
+        if (!glyph_slots.count(q.glyph->id) && !place_glyph(*q.glyph)) full = true;
+      } else if (drawable(q.sprite) && !sprite_entry(q.sprite)) {
+        if (auto it = sprites.find(q.sprite.get()); it != sprites.end()) {
+          // Another sprite now lives at the address of one that is gone.
+          if (it->second.texture) glDeleteTextures(1, &it->second.texture);
+          sprites.erase(it);
+        }
+        if (!place_sprite(q.sprite)) full = true;
+      }
+    }
+    if (!full) return;
+    // Out of room: start the atlas afresh with only what this frame shows.
+    if (attempt == 0) reset_atlas();
   }
   if (!atlas_warned) {
     atlas_warned = true;
     log().warning(
-        "Renderer: this frame shows more text than the glyph atlas holds; some is left out");
+        "Renderer: this frame shows more text and images than the atlas holds; some is left out");
   }
 }
 
 void GlRenderBackend::Impl::draw_meshes(const RenderFrame& f) {
+  const Mat4 vp = f.projection * f.view;
+  // Meshes wind counter-clockwise about their outward normals; every mirror on the way to the
+  // screen turns that round. The view itself is one (our world is left-handed, the eye space
+  // right-handed), and so is a negative scale.
+  const bool view_mirrors = glm::determinant(glm::mat3(f.view)) < 0;
+
+  instances.clear();
+  batches.clear();
+  order.clear();
+  auto key_of = [&](const MeshDraw& d) {
+    const bool mirrored = (glm::determinant(glm::mat3(d.model)) < 0) != view_mirrors;
+    return static_cast<int>(d.mesh) * 2 + (mirrored ? 1 : 0);
+  };
+  // Opaque meshes in any order (the depth test sorts them out): grouped by mesh and winding.
+  // See-through ones keep their far-to-near order: only neighbours of one kind share a call.
+  std::size_t opaque = 0;
+  while (opaque < f.meshes.size() && !f.meshes[opaque].see_through()) ++opaque;
+  for (int key = 0; key < 8; ++key)
+    for (std::size_t i = 0; i < opaque; ++i)
+      if (key_of(f.meshes[i]) == key) order.push_back(i);
+  for (std::size_t i = opaque; i < f.meshes.size(); ++i) order.push_back(i);
+
+  for (std::size_t i : order) {
+    const MeshDraw& d = f.meshes[i];
+    const int key = key_of(d);
+    const bool see_through = d.see_through();
+    if (batches.empty() || batches.back().mesh * 2 + batches.back().mirrored != key ||
+        batches.back().see_through != see_through)
+      batches.push_back({key / 2, (key & 1) != 0, see_through, instances.size(), 0});
+    ++batches.back().count;
+    Instance in;
+    std::copy_n(glm::value_ptr(d.model), 16, in.model);
+    const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(d.model)));
+    std::copy_n(glm::value_ptr(normal), 9, in.normal);
+    in.color[0] = d.color.r, in.color[1] = d.color.g, in.color[2] = d.color.b;
+    in.color[3] = d.color.a;
+    in.pattern_color[0] = d.pattern_color.r, in.pattern_color[1] = d.pattern_color.g;
+    in.pattern_color[2] = d.pattern_color.b, in.pattern_color[3] = d.pattern_color.a;
+    in.params[0] = static_cast<float>(d.pattern);
+    in.params[1] = d.pattern_scale;
+    in.params[2] = d.unlit ? 1.0f : 0.0f;
+    in.params[3] = 0;
+    instances.push_back(in);
+  }
+  if (instances.empty()) return;
+
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glUseProgram(mesh_program);
-  const Mat4 vp = f.projection * f.view;
   glUniformMatrix4fv(m_view_projection, 1, GL_FALSE, glm::value_ptr(vp));
   const Vec3 to_light = -normalized(f.light_direction);
   glUniform3f(m_to_light, to_light.x, to_light.y, to_light.z);
   glUniform3f(m_light_color, f.light_color.r, f.light_color.g, f.light_color.b);
   glUniform3f(m_ambient, f.ambient_color.r, f.ambient_color.g, f.ambient_color.b);
+  glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
+               instances.data(), GL_STREAM_DRAW);
+
   bool blending = false;
-  for (const MeshDraw& d : f.meshes) {
-    const bool see_through = d.color.a < 1;
-    if (see_through != blending) {
-      blending = see_through;
+  for (const MeshBatch& b : batches) {
+    if (b.see_through != blending) {
+      blending = b.see_through;
       if (blending) {
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
@@ -377,18 +581,25 @@ void GlRenderBackend::Impl::draw_meshes(const RenderFrame& f) {
         glDepthMask(GL_TRUE);
       }
     }
-    const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(d.model)));
-    // Meshes wind counter-clockwise about their outward normals; every mirror on the way to
-    // the screen turns that round. The view itself is one (our world is left-handed, the eye
-    // space right-handed), and so is a negative scale.
-    glFrontFace(glm::determinant(glm::mat3(f.view) * glm::mat3(d.model)) < 0 ? GL_CW : GL_CCW);
-    glUniformMatrix4fv(m_model, 1, GL_FALSE, glm::value_ptr(d.model));
-    glUniformMatrix3fv(m_normal_matrix, 1, GL_FALSE, glm::value_ptr(normal));
-    glUniform4f(m_color, d.color.r, d.color.g, d.color.b, d.color.a);
-    glUniform1f(m_unlit, d.unlit ? 1.0f : 0.0f);
-    const GpuMesh& g = meshes[static_cast<int>(d.mesh)];
+    glFrontFace(b.mirrored ? GL_CW : GL_CCW);
+    const GpuMesh& g = meshes[b.mesh];
     glBindVertexArray(g.vao);
-    glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    const GLsizei stride = sizeof(Instance);
+    const std::size_t base = b.first * sizeof(Instance);
+    auto at = [&](std::size_t offset) { return reinterpret_cast<const void*>(base + offset); };
+    for (GLuint c = 0; c < 4; ++c)
+      glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                            at(offsetof(Instance, model) + c * 4 * sizeof(float)));
+    for (GLuint c = 0; c < 3; ++c)
+      glVertexAttribPointer(6 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                            at(offsetof(Instance, normal) + c * 3 * sizeof(float)));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
+    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, pattern_color)));
+    glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, params)));
+    glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(b.count));
+    ++stats.draw_calls;
+    stats.triangles += static_cast<long>(g.count / 3) * static_cast<long>(b.count);
   }
   glBindVertexArray(0);
   glFrontFace(GL_CCW);
@@ -418,6 +629,8 @@ void GlRenderBackend::Impl::draw_particles(const RenderFrame& f) {
                static_cast<GLsizeiptr>(particle_vertices.size() * sizeof(ParticleVertex)),
                particle_vertices.data(), GL_STREAM_DRAW);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particle_vertices.size()));
+  ++stats.draw_calls;
+  stats.triangles += static_cast<long>(f.particles.size()) * 2;
   glBindVertexArray(0);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
@@ -425,7 +638,52 @@ void GlRenderBackend::Impl::draw_particles(const RenderFrame& f) {
 
 void GlRenderBackend::Impl::draw_ui(const RenderFrame& f) {
   if (f.ui.empty()) return;
-  make_glyphs_resident(f.ui);
+  make_resident(f.ui);
+  ui_vertices.clear();
+  ui_batches.clear();
+  const float inv = 1.0f / static_cast<float>(kAtlasSize);
+  for (const UiQuad& q : f.ui) {
+    GLuint texture = white;
+    std::array<Vec2, 4> uv = q.uv;
+    const AtlasSlot* slot = nullptr;
+    if (q.glyph) {
+      auto it = glyph_slots.find(q.glyph->id);
+      if (it == glyph_slots.end()) continue;  // left out of a full atlas
+      slot = &it->second;
+    } else if (drawable(q.sprite)) {
+      const SpriteEntry* e = sprite_entry(q.sprite);
+      if (!e) continue;  // left out of a full atlas
+      if (e->in_atlas)
+        slot = &e->slot;
+      else
+        texture = e->texture;
+    } else {
+      // Plain colour: the opaque white corner of the page in use keeps the quad in the batch.
+      if (!pages.empty()) {
+        texture = ui_batches.empty() ? pages[0] : ui_batches.back().texture;
+        if (std::find(pages.begin(), pages.end(), texture) == pages.end()) texture = pages[0];
+        const float mid = 0.5f * static_cast<float>(kWhiteBlock) * inv;
+        for (Vec2& t : uv) t = {mid, mid};
+      }
+    }
+    if (slot) {
+      texture = pages[slot->page];
+      for (Vec2& t : uv)
+        t = {(static_cast<float>(slot->x) + t.x * static_cast<float>(slot->w)) * inv,
+             (static_cast<float>(slot->y) + t.y * static_cast<float>(slot->h)) * inv};
+    }
+    if (ui_batches.empty() || ui_batches.back().texture != texture ||
+        ui_batches.back().clipped != q.clipped ||
+        (q.clipped && !(ui_batches.back().clip == q.clip_rect)))
+      ui_batches.push_back(
+          {texture, q.clipped, q.clip_rect, static_cast<GLint>(ui_vertices.size()), 0});
+    const Color c = q.color;
+    for (int i : {0, 1, 2, 0, 2, 3})
+      ui_vertices.push_back({q.corners[i].x, q.corners[i].y, uv[i].x, uv[i].y, c.r, c.g, c.b, c.a});
+    ui_batches.back().count += 6;
+  }
+  if (ui_vertices.empty()) return;
+
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   glUseProgram(ui_program);
@@ -434,78 +692,44 @@ void GlRenderBackend::Impl::draw_ui(const RenderFrame& f) {
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(ui_vao);
   glBindBuffer(GL_ARRAY_BUFFER, ui_vbo);
-
-  // Consecutive quads with the same texture and clipping go in one draw call.
-  GLuint batch_texture = 0;
-  bool batch_coverage = false, batch_clipped = false;
-  Rect batch_clip;
-  auto flush = [&] {
-    if (ui_vertices.empty()) return;
-    if (batch_clipped) {
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui_vertices.size() * sizeof(UiVertex)),
+               ui_vertices.data(), GL_STREAM_DRAW);
+  for (const UiBatch& b : ui_batches) {
+    if (b.clipped) {
       glEnable(GL_SCISSOR_TEST);
-      const float x0 = std::floor(batch_clip.x), y0 = std::floor(batch_clip.y);
-      const float x1 = std::ceil(batch_clip.x_max()), y1 = std::ceil(batch_clip.y_max());
+      const float x0 = std::floor(b.clip.x), y0 = std::floor(b.clip.y);
+      const float x1 = std::ceil(b.clip.x_max()), y1 = std::ceil(b.clip.y_max());
       glScissor(static_cast<GLint>(x0), static_cast<GLint>(y0),
                 static_cast<GLsizei>(std::max(0.0f, x1 - x0)),
                 static_cast<GLsizei>(std::max(0.0f, y1 - y0)));
     } else {
       glDisable(GL_SCISSOR_TEST);
     }
-    glBindTexture(GL_TEXTURE_2D, batch_texture);
-    glUniform1f(u_coverage, batch_coverage ? 1.0f : 0.0f);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui_vertices.size() * sizeof(UiVertex)),
-                 ui_vertices.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(ui_vertices.size()));
-    ui_vertices.clear();
-  };
-
-  for (const UiQuad& q : f.ui) {
-    GLuint texture = white;
-    bool coverage = false;
-    std::array<Vec2, 4> uv = q.uv;
-    if (q.glyph) {
-      auto slot = slots.find(q.glyph->id);
-      if (slot == slots.end()) continue;  // left out of a full atlas
-      const AtlasSlot& s = slot->second;
-      texture = pages[s.page];
-      coverage = true;
-      const float inv = 1.0f / static_cast<float>(kAtlasSize);
-      for (Vec2& t : uv)
-        t = {(static_cast<float>(s.x) + t.x * static_cast<float>(s.w)) * inv,
-             (static_cast<float>(s.y) + t.y * static_cast<float>(s.h)) * inv};
-    } else if (q.sprite) {
-      texture = texture_for(q.sprite);
-    }
-    if (texture != batch_texture || coverage != batch_coverage || q.clipped != batch_clipped ||
-        (q.clipped && !(q.clip_rect == batch_clip))) {
-      flush();
-      batch_texture = texture;
-      batch_coverage = coverage;
-      batch_clipped = q.clipped;
-      batch_clip = q.clip_rect;
-    }
-    const Color c = q.color;
-    for (int i : {0, 1, 2, 0, 2, 3})
-      ui_vertices.push_back({q.corners[i].x, q.corners[i].y, uv[i].x, uv[i].y, c.r, c.g, c.b, c.a});
+    glBindTexture(GL_TEXTURE_2D, b.texture);
+    glDrawArrays(GL_TRIANGLES, b.first, b.count);
+    ++stats.draw_calls;
+    stats.triangles += b.count / 3;
   }
-  flush();
   glDisable(GL_SCISSOR_TEST);
   glBindVertexArray(0);
   glDisable(GL_BLEND);
 }
 
 void GlRenderBackend::Impl::release() {
+  if (fence) glDeleteSync(fence);
   for (GpuMesh& g : meshes) {
     glDeleteBuffers(1, &g.vbo);
     glDeleteBuffers(1, &g.ibo);
     glDeleteVertexArrays(1, &g.vao);
   }
+  glDeleteBuffers(1, &instance_vbo);
   glDeleteBuffers(1, &ui_vbo);
   glDeleteVertexArrays(1, &ui_vao);
   glDeleteBuffers(1, &particle_vbo);
   glDeleteVertexArrays(1, &particle_vao);
   glDeleteTextures(1, &white);
-  for (auto& [key, s] : sprites) glDeleteTextures(1, &s.texture);
+  for (auto& [key, s] : sprites)
+    if (s.texture) glDeleteTextures(1, &s.texture);
   if (!pages.empty()) glDeleteTextures(static_cast<GLsizei>(pages.size()), pages.data());
   glDeleteProgram(mesh_program);
   glDeleteProgram(particle_program);
@@ -516,8 +740,19 @@ GlRenderBackend::GlRenderBackend(GlslDialect dialect) : impl_(std::make_unique<I
   Impl& g = *impl_;
   if (!glGetString(GL_VERSION)) throw RenderError("no current OpenGL context");
   try {
-    g.mesh_program =
-        link(dialect, kMeshVertex, kMeshFragment, "mesh", {{0, "a_position"}, {1, "a_normal"}});
+    g.mesh_program = link(dialect, kMeshVertex, kMeshFragment, "mesh",
+                          {{0, "a_position"},
+                           {1, "a_normal"},
+                           {2, "i_model0"},
+                           {3, "i_model1"},
+                           {4, "i_model2"},
+                           {5, "i_model3"},
+                           {6, "i_normal0"},
+                           {7, "i_normal1"},
+                           {8, "i_normal2"},
+                           {9, "i_color"},
+                           {10, "i_pattern_color"},
+                           {11, "i_params"}});
     g.particle_program = link(dialect, kParticleVertex, kParticleFragment, "particle",
                               {{0, "a_position"}, {1, "a_corner"}, {2, "a_size"}, {3, "a_color"}});
     g.ui_program = link(dialect, kUiVertex, kUiFragment, "UI",
@@ -527,23 +762,19 @@ GlRenderBackend::GlRenderBackend(GlslDialect dialect) : impl_(std::make_unique<I
     glDeleteProgram(g.particle_program);
     throw;
   }
-  g.m_model = glGetUniformLocation(g.mesh_program, "u_model");
   g.m_view_projection = glGetUniformLocation(g.mesh_program, "u_view_projection");
-  g.m_normal_matrix = glGetUniformLocation(g.mesh_program, "u_normal_matrix");
-  g.m_color = glGetUniformLocation(g.mesh_program, "u_color");
   g.m_to_light = glGetUniformLocation(g.mesh_program, "u_to_light");
   g.m_light_color = glGetUniformLocation(g.mesh_program, "u_light_color");
   g.m_ambient = glGetUniformLocation(g.mesh_program, "u_ambient");
-  g.m_unlit = glGetUniformLocation(g.mesh_program, "u_unlit");
   g.p_view = glGetUniformLocation(g.particle_program, "u_view");
   g.p_projection = glGetUniformLocation(g.particle_program, "u_projection");
   g.u_screen_size = glGetUniformLocation(g.ui_program, "u_screen_size");
   g.u_texture = glGetUniformLocation(g.ui_program, "u_texture");
-  g.u_coverage = glGetUniformLocation(g.ui_program, "u_coverage");
 
   for (PrimitiveType t :
        {PrimitiveType::BOX, PrimitiveType::SPHERE, PrimitiveType::CAPSULE, PrimitiveType::PLANE})
     g.upload_mesh(t);
+  glGenBuffers(1, &g.instance_vbo);
 
   glGenVertexArrays(1, &g.ui_vao);
   glBindVertexArray(g.ui_vao);
@@ -593,6 +824,15 @@ GlRenderBackend::~GlRenderBackend() {
 
 void GlRenderBackend::draw(const RenderFrame& frame) {
   Impl& g = *impl_;
+  // The driver may queue whole frames ahead of the GPU (offscreen, nothing ever waits for a
+  // display): wait for the previous frame to finish before giving it another, so at most one
+  // frame is in flight and its memory stays bounded.
+  if (g.fence) {
+    glClientWaitSync(g.fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
+    glDeleteSync(g.fence);
+    g.fence = nullptr;
+  }
+  g.stats = {};
   g.width = std::max(frame.width, 1);
   g.height = std::max(frame.height, 1);
   g.drop_dead_sprites();
@@ -607,6 +847,7 @@ void GlRenderBackend::draw(const RenderFrame& frame) {
     g.draw_particles(frame);
   }
   g.draw_ui(frame);
+  g.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   ++g.frames;
 }
 
@@ -632,6 +873,10 @@ bool GlRenderBackend::read_pixels(Sprite& out) {
 
 long GlRenderBackend::frames() const {
   return impl_->frames;
+}
+
+RenderStats GlRenderBackend::last_stats() const {
+  return impl_->stats;
 }
 
 std::string GlRenderBackend::description() const {

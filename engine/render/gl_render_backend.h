@@ -17,7 +17,8 @@ class RenderError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-/// Draws meshes, particles and the UI with OpenGL.
+/// Draws meshes, particles and the UI with OpenGL: meshes instanced (one call per primitive
+/// and winding, see-through ones in runs), the UI from one atlas of sprites and glyphs.
 class GlRenderBackend : public RenderBackend {
  public:
   /// Compiles the shaders and makes the primitive meshes in the current context; throws
@@ -31,10 +32,11 @@ class GlRenderBackend : public RenderBackend {
   void draw(const RenderFrame& frame) override;
   bool read_pixels(Sprite& out) override;
   long frames() const override;
+  RenderStats last_stats() const override;
 
   /// The context's version and renderer strings, for the start-up line.
   std::string description() const;
-  /// Number of sprite textures held.
+  /// Number of sprites held (in the UI atlas or in a texture of their own).
   std::size_t texture_count() const;
 
  private:

@@ -9,6 +9,14 @@
 
 namespace engine {
 
+/// What one frame cost the graphics API.
+struct RenderStats {
+  /// Draw calls issued.
+  int draw_calls = 0;
+  /// Triangles submitted (instances times the mesh's triangles, plus particles and UI quads).
+  long triangles = 0;
+};
+
 /// A graphics backend: OpenGL in a window, or headless.
 class RenderBackend {
  public:
@@ -24,6 +32,8 @@ class RenderBackend {
   virtual bool read_pixels(Sprite& out) = 0;
   /// Frames drawn (or counted) so far.
   virtual long frames() const = 0;
+  /// The cost of the last drawn frame (zero for a backend that draws nothing).
+  virtual RenderStats last_stats() const { return {}; }
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 
 #include "engine/core/math.h"
 #include "engine/render/glyph_cache.h"
+#include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/particle_effect.h"
 #include "engine/ui/sprite.h"
@@ -21,6 +22,13 @@ struct MeshDraw {
   Mat4 model{1};
   Color color = Color::white();
   bool unlit = false;
+  /// The second colour and how it is laid over the base one.
+  Pattern pattern = Pattern::NONE;
+  Color pattern_color = Color::white();
+  float pattern_scale = 4;
+
+  /// Whether it blends over what is behind it (drawn after the opaque meshes, far to near).
+  bool see_through() const { return color.a < 1 || pattern == Pattern::BLOB; }
 };
 
 /// One textured, tinted quad of the UI pass in screen pixels (origin bottom-left, y up).

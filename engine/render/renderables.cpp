@@ -9,9 +9,8 @@
 namespace engine {
 
 template <typename T>
-std::vector<T*> Renderables::live(const std::vector<Ref<T>>& list) {
-  std::vector<T*> out;
-  out.reserve(list.size());
+const std::vector<T*>& Renderables::live(const std::vector<Ref<T>>& list, std::vector<T*>& out) {
+  out.clear();
   for (const Ref<T>& r : list)
     if (r && r->is_active_and_enabled()) out.push_back(r.get());
   return out;
@@ -46,14 +45,14 @@ void Renderables::remove(ParticleEffect& effect) {
   remove_from(effects_, effect);
 }
 
-std::vector<MeshRenderer*> Renderables::meshes() const {
-  return live(meshes_);
+const std::vector<MeshRenderer*>& Renderables::meshes() const {
+  return live(meshes_, live_meshes_);
 }
-std::vector<Light*> Renderables::lights() const {
-  return live(lights_);
+const std::vector<Light*>& Renderables::lights() const {
+  return live(lights_, live_lights_);
 }
-std::vector<ParticleEffect*> Renderables::particle_effects() const {
-  return live(effects_);
+const std::vector<ParticleEffect*>& Renderables::particle_effects() const {
+  return live(effects_, live_effects_);
 }
 
 }  // namespace engine

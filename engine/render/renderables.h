@@ -27,16 +27,17 @@ class Renderables : public SceneService {
   void remove(Light& light);
   void remove(ParticleEffect& effect);
 
-  /// The enabled mesh renderers, oldest first.
-  std::vector<MeshRenderer*> meshes() const;
-  /// The enabled lights, oldest first.
-  std::vector<Light*> lights() const;
-  /// The enabled particle effects, oldest first.
-  std::vector<ParticleEffect*> particle_effects() const;
+  /// The enabled mesh renderers, oldest first. The list is rebuilt in place by the next call
+  /// (no allocation once it has grown), so read it before asking again.
+  const std::vector<MeshRenderer*>& meshes() const;
+  /// The enabled lights, oldest first (same lifetime as `meshes()`).
+  const std::vector<Light*>& lights() const;
+  /// The enabled particle effects, oldest first (same lifetime as `meshes()`).
+  const std::vector<ParticleEffect*>& particle_effects() const;
 
  private:
   template <typename T>
-  static std::vector<T*> live(const std::vector<Ref<T>>& list);
+  static const std::vector<T*>& live(const std::vector<Ref<T>>& list, std::vector<T*>& out);
   template <typename T>
   static void add_to(std::vector<Ref<T>>& list, T& item);
   template <typename T>
@@ -45,6 +46,9 @@ class Renderables : public SceneService {
   std::vector<Ref<MeshRenderer>> meshes_;
   std::vector<Ref<Light>> lights_;
   std::vector<Ref<ParticleEffect>> effects_;
+  mutable std::vector<MeshRenderer*> live_meshes_;
+  mutable std::vector<Light*> live_lights_;
+  mutable std::vector<ParticleEffect*> live_effects_;
 };
 
 }  // namespace engine

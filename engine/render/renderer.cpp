@@ -60,7 +60,8 @@ const RenderFrame& Renderer::build_frame() {
 }
 
 void Renderer::add_meshes(Vec3 eye, int culling_mask) {
-  std::vector<std::pair<float, MeshDraw>> see_through;
+  std::vector<SeeThrough>& see_through = see_through_;
+  see_through.clear();
   for (MeshRenderer* m : scene().service<Renderables>().meshes()) {
     const int layer = m->game_object().layer();
     if (layer < 0 || layer > 31 || (culling_mask & (1 << layer)) == 0) continue;
@@ -69,16 +70,22 @@ void Renderer::add_meshes(Vec3 eye, int culling_mask) {
     d.model = m->transform().local_to_world();
     d.color = m->material.color;
     d.unlit = m->material.unlit;
+    d.pattern = m->material.pattern;
+    d.pattern_color = m->material.pattern_color;
+    d.pattern_scale = m->material.pattern_scale;
     if (d.color.a <= 0) continue;
-    if (d.color.a < 1)
-      see_through.emplace_back(sqr_length(m->transform().position() - eye), d);
+    if (d.see_through())
+      see_through.push_back({sqr_length(m->transform().position() - eye), see_through.size(), d});
     else
       frame_.meshes.push_back(d);
   }
-  // See-through meshes blend over what is behind them, so the farthest goes first.
-  std::stable_sort(see_through.begin(), see_through.end(),
-                   [](const auto& a, const auto& b) { return a.first > b.first; });
-  for (const auto& [distance, d] : see_through) frame_.meshes.push_back(d);
+  // See-through meshes blend over what is behind them, so the farthest goes first; equal
+  // distances keep their order (std::sort with the order as a tie-break: stable_sort would take
+  // a buffer from the heap every frame).
+  std::sort(see_through.begin(), see_through.end(), [](const SeeThrough& a, const SeeThrough& b) {
+    return a.distance != b.distance ? a.distance > b.distance : a.order < b.order;
+  });
+  for (const SeeThrough& s : see_through) frame_.meshes.push_back(s.draw);
 }
 
 void Renderer::add_particles() {

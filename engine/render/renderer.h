@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/math.h"
 #include "engine/render/glyph_cache.h"
@@ -49,6 +51,12 @@ class Renderer : public SceneService {
 
   std::unique_ptr<RenderBackend> backend_;
   RenderFrame frame_;
+  struct SeeThrough {
+    float distance;
+    std::size_t order;
+    MeshDraw draw;
+  };
+  std::vector<SeeThrough> see_through_;  // kept between frames: no allocation
   GlyphCache glyphs_;
 };
 

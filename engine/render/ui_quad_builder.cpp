@@ -166,10 +166,13 @@ void UiQuadBuilder::append_text(const DrawItem& item, const Frame& f, std::vecto
         break;
     }
     const float baseline = snap_y(top - font.ascent(size) - static_cast<float>(line) * step);
-    const std::vector<char32_t> cps = utf8::decode(text);
-    for (std::size_t i = 0; i < cps.size(); ++i) {
-      if (i > 0) x += font.kerning(cps[i - 1], cps[i], size);
-      const GlyphCache::Glyph& g = glyphs_.get(item.font, size, cps[i]);
+    char32_t previous = 0;
+    for (std::size_t i = 0; i < text.size();) {
+      const bool first = i == 0;
+      const char32_t cp = utf8::decode_next(text, i);
+      if (!first) x += font.kerning(previous, cp, size);
+      previous = cp;
+      const GlyphCache::Glyph& g = glyphs_.get(item.font, size, cp);
       const GlyphBitmap& bm = g.bitmap;
       if (bm.width > 0 && bm.height > 0) {
         const float left = snap_x(x) + static_cast<float>(bm.x_offset);
@@ -179,7 +182,7 @@ void UiQuadBuilder::append_text(const DrawItem& item, const Frame& f, std::vecto
               static_cast<float>(bm.height)},
              {0, 0, 1, 1}, out, nullptr, &g);
       }
-      x += font.advance(cps[i], size);
+      x += font.advance(cp, size);
     }
   }
 }

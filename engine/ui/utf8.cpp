@@ -44,6 +44,10 @@ char32_t next(std::string_view s, std::size_t& i) {
 }
 }  // namespace
 
+char32_t decode_next(std::string_view text, std::size_t& i) {
+  return next(text, i);
+}
+
 std::vector<char32_t> decode(std::string_view text) {
   std::vector<char32_t> out;
   out.reserve(text.size());

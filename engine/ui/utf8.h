@@ -14,6 +14,9 @@ inline constexpr char32_t kReplacement = 0xFFFD;
 
 /// The code points of `text`; each invalid byte gives one U+FFFD.
 std::vector<char32_t> decode(std::string_view text);
+/// The code point that starts at byte `i` of `text` (which must be inside it), moving `i` past
+/// it; an invalid byte gives U+FFFD and moves one byte. Walks a string without a list.
+char32_t decode_next(std::string_view text, std::size_t& i);
 /// Appends the UTF-8 form of `cp` (surrogates and values past U+10FFFF become U+FFFD).
 void append(std::string& out, char32_t cp);
 /// UTF-8 of a list of code points.
