@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -93,7 +94,7 @@ class LineError {
   throw LineError{std::move(what)};
 }
 
-std::string quoted(std::string_view s) {
+std::string in_quotes(std::string_view s) {
   return "'" + std::string(s) + "'";
 }
 
@@ -101,12 +102,12 @@ std::string quoted(std::string_view s) {
 std::string parse_path(std::string_view command, std::string_view s) {
   if (s.empty()) fail(std::string(command) + " needs the path of an object");
   if (s.front() == '/' || s.back() == '/' || s.find("//") != std::string_view::npos)
-    fail("bad object path " + quoted(s) + ": names joined by '/', none of them empty");
+    fail("bad object path " + in_quotes(s) + ": names joined by '/', none of them empty");
   return std::string(s);
 }
 
 void expect_no_more(std::string_view command, std::string_view rest) {
-  if (!rest.empty()) fail(std::string(command) + " takes no " + quoted(rest));
+  if (!rest.empty()) fail(std::string(command) + " takes no " + in_quotes(rest));
 }
 
 ScriptEvent parse_line(std::string_view body) {
@@ -117,7 +118,7 @@ ScriptEvent parse_line(std::string_view body) {
     const auto w = words(rest);
     if (w.size() != 1) fail("wait needs one time in seconds, e.g. 'wait 2.5'");
     if (!parse_seconds(w[0], e.seconds))
-      fail("bad time " + quoted(w[0]) + ": seconds from 0 to 86400");
+      fail("bad time " + in_quotes(w[0]) + ": seconds from 0 to 86400");
   } else if (command == "wait-for") {
     e.kind = Kind::WAIT_FOR;
     e.seconds = kDefaultWaitForTimeout;
@@ -151,22 +152,22 @@ ScriptEvent parse_line(std::string_view body) {
     double x = 0;
     double y = 0;
     if (!parse_number(w[0], x) || !parse_number(w[1], y) || std::abs(x) > 1e6 || std::abs(y) > 1e6)
-      fail("bad stick direction " + quoted(std::string(w[0]) + " " + std::string(w[1])) +
+      fail("bad stick direction " + in_quotes(std::string(w[0]) + " " + std::string(w[1])) +
            ": two numbers, x to the right and y up");
     const double length = std::sqrt(x * x + y * y);
     if (!(length > 1e-6)) fail("the stick direction 0 0 points nowhere");
     if (!parse_seconds(w[2], e.seconds))
-      fail("bad time " + quoted(w[2]) + ": seconds from 0 to 86400");
+      fail("bad time " + in_quotes(w[2]) + ": seconds from 0 to 86400");
     e.kind = Kind::STICK;
     e.direction = {static_cast<float>(x / length), static_cast<float>(y / length)};
   } else if (command == "key" || command == "key-down" || command == "key-up") {
     const auto w = words(rest);
     if (w.size() != 1) fail(std::string(command) + " needs one key name, e.g. 'key space'");
     e.key = key_from_name(w[0]);
-    if (e.key == Key::UNKNOWN) fail("unknown key " + quoted(w[0]));
+    if (e.key == Key::UNKNOWN) fail("unknown key " + in_quotes(w[0]));
     e.kind = command == "key" ? Kind::KEY : command == "key-down" ? Kind::KEY_DOWN : Kind::KEY_UP;
   } else {
-    fail("unknown command " + quoted(command) +
+    fail("unknown command " + in_quotes(command) +
          " (wait, wait-for, tap, press, release, jump, stick, key, key-down, key-up)");
   }
   return e;
@@ -216,6 +217,9 @@ InputScript parse_input_script(std::string_view text, const std::string& file) {
 }
 
 InputScript load_input_script(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec))
+    throw ScriptError(path + ": cannot read the script: it is a directory");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ScriptError(path + ": cannot read the script");
   std::stringstream ss;
