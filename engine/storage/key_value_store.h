@@ -26,8 +26,13 @@ class KeyValueStore {
   /// the store cannot be read, so that a failed read is never mistaken for a missing key.
   virtual std::string get(std::string_view key, std::string_view default_value) const = 0;
   /// Sets `key` to `value` in one transaction: afterwards the store holds the old value or the new
-  /// one, never a mix. Returns false (and logs one error line) when the write failed.
+  /// one, never a mix. Returns false when the write failed (a full or read-only disk); then
+  /// `write_error()` says why. Nothing is logged: the caller knows what the value was for and says
+  /// so once, however many writes fail in a row.
   virtual bool set(std::string_view key, std::string_view value) = 0;
+  /// Why the last failed `set` failed, in a few words ("database or disk is full"); empty before
+  /// any failure.
+  virtual std::string write_error() const { return {}; }
   /// Whether `key` is present. Throws StorageError when the store cannot be read.
   virtual bool has(std::string_view key) const = 0;
   /// Deletes `key`; returns false when it was absent or the write failed (a failure is logged).

@@ -8,6 +8,10 @@ std::string MemoryStore::get(std::string_view key, std::string_view default_valu
 }
 
 bool MemoryStore::set(std::string_view key, std::string_view value) {
+  if (fail_writes) {
+    write_error_ = "the disk is full (simulated)";
+    return false;
+  }
   auto it = values_.find(key);
   if (it == values_.end())
     values_.emplace(std::string(key), std::string(value));

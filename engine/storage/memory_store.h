@@ -16,8 +16,10 @@ class MemoryStore final : public KeyValueStore {
  public:
   /// The value under `key`, or `default_value` when absent.
   std::string get(std::string_view key, std::string_view default_value) const override;
-  /// Sets `key` to `value`; always succeeds.
+  /// Sets `key` to `value`; succeeds unless `fail_writes` is on.
   bool set(std::string_view key, std::string_view value) override;
+  /// "the disk is full (simulated)" once a write has failed.
+  std::string write_error() const override { return write_error_; }
   /// Whether `key` is present.
   bool has(std::string_view key) const override;
   /// Deletes `key`; false when it was absent.
@@ -29,10 +31,13 @@ class MemoryStore final : public KeyValueStore {
   std::size_t set_count() const { return set_count_; }
   /// Number of keys held.
   std::size_t size() const { return values_.size(); }
+  /// While on, every `set` fails and changes nothing, as on a full disk (for tests).
+  bool fail_writes = false;
 
  private:
   std::map<std::string, std::string, std::less<>> values_;
   std::size_t set_count_ = 0;
+  std::string write_error_;
 };
 
 }  // namespace engine

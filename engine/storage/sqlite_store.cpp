@@ -79,12 +79,17 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
     throw failure("it is not a regular file");
 
+  // The lock comes before the database is even opened: a second game process is turned away
+  // without touching the file.
+  auto lock = std::make_unique<FileLock>(std::filesystem::path(where + ".lock"), file);
+
   sqlite3* db = nullptr;
   const int rc =
       sqlite3_open_v2(where.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   // From here every failure closes the connection before throwing; nothing has been written.
   auto fail = [&](const std::string& why) {
     sqlite3_close(db);
+    lock->release_and_remove_if_created();
     return failure(why);
   };
   if (rc != SQLITE_OK) throw fail(db ? error_text(db) : one_line(sqlite3_errstr(rc)));
@@ -98,6 +103,23 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file
     throw fail("the file is read-only, so progress could not be saved");
   if (!query_text(db, "PRAGMA quick_check", row, error)) throw fail(error);
   if (row != "ok") throw fail("the database is damaged (" + one_line(row) + ")");
+  // A "kv" of another shape (a database that is not ours) is refused here, before the switch to
+  // WAL below rewrites the header: a refused file stays byte for byte as it was.
+  row.clear();
+  if (!query_text(db, "SELECT type FROM sqlite_master WHERE name = 'kv'", row, error))
+    throw fail(error);
+  if (!row.empty() && row != "table")
+    throw fail("it holds " + (row == "index" ? std::string("an ") : std::string("a ")) + row +
+               " named kv where the key-value table belongs");
+  if (row == "table") {
+    for (const char* sql : {kGetSql, kSetSql, kRemoveSql}) {
+      sqlite3_stmt* probe = nullptr;
+      const bool usable = sqlite3_prepare_v2(db, sql, -1, &probe, nullptr) == SQLITE_OK;
+      const std::string why = usable ? "" : error_text(db);
+      sqlite3_finalize(probe);
+      if (!usable) throw fail("its key-value table is not usable (" + why + ")");
+    }
+  }
 
   // WAL with a full sync on every commit: a crash or a power cut leaves the last committed value.
   if (!query_text(db, "PRAGMA journal_mode=WAL", row, error)) throw fail(error);
@@ -111,13 +133,13 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file
           row, error))
     throw fail(error);
 
-  std::unique_ptr<SqliteStore> store(new SqliteStore(file, db));
+  std::unique_ptr<SqliteStore> store(new SqliteStore(file, db, std::move(lock)));
   store->prepare_statements();
   return store;
 }
 
-SqliteStore::SqliteStore(std::filesystem::path path, sqlite3* db)
-    : path_(std::move(path)), db_(db) {}
+SqliteStore::SqliteStore(std::filesystem::path path, sqlite3* db, std::unique_ptr<FileLock> lock)
+    : path_(std::move(path)), db_(db), lock_(std::move(lock)) {}
 
 void SqliteStore::prepare_statements() {
   const std::pair<const char*, sqlite3_stmt**> statements[] = {
@@ -165,7 +187,7 @@ bool SqliteStore::set(std::string_view key, std::string_view value) {
   sqlite3_bind_text(set_, 2, text_of(value), static_cast<int>(value.size()), SQLITE_STATIC);
   // Outside an explicit transaction one statement is one transaction of its own.
   if (sqlite3_step(set_) == SQLITE_DONE) return true;
-  log_write_error("write", key);
+  write_error_ = error_text(db_);
   return false;
 }
 

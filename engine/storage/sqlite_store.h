@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/storage/file_lock.h"
 #include "engine/storage/key_value_store.h"
 
 struct sqlite3;
@@ -16,16 +17,20 @@ namespace engine {
 /// A key-value store in an SQLite file. A file that is not a usable database is never written to.
 class SqliteStore final : public KeyValueStore {
  public:
-  /// Opens (or creates) the database at `file`. Throws StorageError with one line naming the file
-  /// when it cannot be opened, is not a database, is damaged or is read-only; the file is then
-  /// left exactly as it was. The parent directory must exist.
+  /// Opens (or creates) the database at `file`, holding the advisory lock `<file>.lock` while
+  /// open. Throws StorageError with one line naming the file when another process holds the lock,
+  /// or the file cannot be opened, is not a database, is damaged, is read-only or has a `kv` of
+  /// another shape; the file is then left byte for byte as it was (and no lock file is left
+  /// behind). The parent directory must exist.
   static std::unique_ptr<SqliteStore> open(const std::filesystem::path& file);
   ~SqliteStore() override;
 
   /// The value under `key`, or `default_value`; throws StorageError when the read fails.
   std::string get(std::string_view key, std::string_view default_value) const override;
-  /// Upserts `key` in one transaction; false with an error line when the write fails.
+  /// Upserts `key` in one transaction; false when the write fails (`write_error()` says why).
   bool set(std::string_view key, std::string_view value) override;
+  /// SQLite's reason for the last failed `set`.
+  std::string write_error() const override { return write_error_; }
   /// Whether `key` is present; throws StorageError when the read fails.
   bool has(std::string_view key) const override;
   /// Deletes `key`; false when absent or when the write fails (logged).
@@ -34,7 +39,7 @@ class SqliteStore final : public KeyValueStore {
   std::string location() const override { return path_.string(); }
 
  private:
-  SqliteStore(std::filesystem::path path, sqlite3* db);
+  SqliteStore(std::filesystem::path path, sqlite3* db, std::unique_ptr<FileLock> lock);
   void prepare_statements();
   [[noreturn]] void fail_read(std::string_view what) const;
   void log_write_error(std::string_view what, std::string_view key) const;
@@ -44,6 +49,8 @@ class SqliteStore final : public KeyValueStore {
   sqlite3_stmt* get_ = nullptr;
   sqlite3_stmt* set_ = nullptr;
   sqlite3_stmt* remove_ = nullptr;
+  std::string write_error_;
+  std::unique_ptr<FileLock> lock_;  // released last, after the database is closed
 };
 
 }  // namespace engine

@@ -52,20 +52,29 @@ UserData from_json(const engine::Json& j, std::vector<std::string>& repairs) {
   };
   member("tuto_done", d.tuto_done, "a boolean");
   member("name", d.name, "a string");
-  member("coins_count", d.coins_count, "an integer");
-  member("crowns_count", d.crowns_count, "an integer");
+  // Counts only grow by play, so one stored beyond the int range is read as the largest int
+  // (as adding to it saturates) rather than as the new-profile 250.
+  auto count = [&](const char* name, int& field) {
+    if (!engine::read_saturated(j, name, field)) {
+      repairs.push_back(std::string(name) +
+                        (j.contains(name) ? " is not a whole number" : " is missing") +
+                        " (took the default)");
+      return;
+    }
+    // Negative counts read as 0; the value written differs from the one read only when it was
+    // clamped, which the log names.
+    const engine::Json& stored = j.at(name);
+    if (field < 0) field = 0;
+    if (stored != engine::Json(field))
+      repairs.push_back(std::string(name) + " was " + engine::to_json_string(stored) +
+                        " (read as " + std::to_string(field) + ")");
+  };
+  count("coins_count", d.coins_count);
+  count("crowns_count", d.crowns_count);
   member("current_level", d.current_level, "an integer");
   member("current_skin", d.current_skin, "an integer");
   member("sound_on", d.sound_on, "a boolean");
   member("vibration_on", d.vibration_on, "a boolean");
-
-  for (int* count : {&d.coins_count, &d.crowns_count}) {
-    if (*count < 0) {
-      repairs.push_back(std::string(count == &d.coins_count ? "coins_count" : "crowns_count") +
-                        " was " + std::to_string(*count) + " (read as 0)");
-      *count = 0;
-    }
-  }
 
   auto skins = j.find("skin_unlocked");
   if (skins == j.end() || !skins->is_array()) {
@@ -128,10 +137,13 @@ void DataManager::load_data() {
     user_data = UserData{};
     save_data();
   } else {
+    // Text damage (bytes that are not UTF-8, a lone surrogate in the name, a number no double
+    // holds) is mended first, so it costs one member at most, never the whole record.
+    std::vector<std::string> repairs;
+    const std::string mended = engine::mend_json_text(stored, repairs);
     std::string parse_error;
-    const std::optional<engine::Json> j = engine::parse_json(stored, &parse_error);
+    const std::optional<engine::Json> j = engine::parse_json(mended, &parse_error);
     if (j && j->is_object()) {
-      std::vector<std::string> repairs;
       user_data = from_json(*j, repairs);
       if (!repairs.empty())
         engine::log().warning("the saved profile in " + store_.location() +
@@ -166,7 +178,20 @@ bool DataManager::keep_unreadable(const std::string& stored, const std::string& 
 }
 
 void DataManager::save_data() {
-  store_.set(kUserDataKey, engine::to_json_string(to_json(user_data)));
+  // A full or read-only disk must not stop play: the record stays in memory, the player is told
+  // once per run of failures, and every later change tries again.
+  if (store_.set(kUserDataKey, engine::to_json_string(to_json(user_data)))) {
+    if (save_failing_) engine::log().info("progress is saved again in " + store_.location());
+    save_failing_ = false;
+    return;
+  }
+  if (!save_failing_) {
+    const std::string why = store_.write_error();
+    engine::log().error("progress cannot be saved in " + store_.location() +
+                        (why.empty() ? "" : " (" + why + ")") +
+                        "; the game goes on and tries again at the next save");
+  }
+  save_failing_ = true;
 }
 
 void DataManager::create_locked_skins_lists() {

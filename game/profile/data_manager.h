@@ -58,8 +58,11 @@ class DataManager {
 
   /// Reads the profile from the store, or creates and saves a new one, then builds the tier lists.
   void load_data();
-  /// Writes the whole record to the store as compact JSON.
+  /// Writes the whole record to the store as compact JSON. A write that fails (full or read-only
+  /// disk) leaves the record in memory and is logged once until a save succeeds again.
   void save_data();
+  /// Whether the last save failed to reach the store (progress since then is in memory only).
+  bool save_failing() const { return save_failing_; }
   /// Adds `change` to the coins (never below 0), tells the counter, saves.
   void update_coins(int change);
   /// Adds `change` to the crowns (never below 0), tells the counter, saves.
@@ -80,6 +83,7 @@ class DataManager {
   bool keep_unreadable(const std::string& stored, const std::string& why);
 
   engine::KeyValueStore& store_;
+  bool save_failing_ = false;
   static inline std::unique_ptr<DataManager> instance_;
 };
 

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +25,17 @@ std::set<std::string> names_in(const fs::path& dir) {
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
   return names;
+}
+
+// A database made by another program: `sql` run on a fresh file in SQLite's default rollback
+// journal mode, so switching it to WAL would change its header.
+void make_foreign_database(const fs::path& p, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close(db);
 }
 
 }  // namespace
@@ -90,6 +107,26 @@ TEST(SqliteStore, RefusesAFileItCannotUseAndLeavesItAlone) {
          write_file(p, bytes);
        }},
       {"directory", "not a regular file", [](const fs::path& p) { fs::create_directory(p); }},
+      {"kv without a unique key", "its key-value table is not usable",
+       [](const fs::path& p) {
+         make_foreign_database(p,
+                               "CREATE TABLE kv(key TEXT, value TEXT);"
+                               "INSERT INTO kv VALUES('user_data', 'theirs');");
+       }},
+      {"kv with other columns", "its key-value table is not usable",
+       [](const fs::path& p) {
+         make_foreign_database(p, "CREATE TABLE kv(id INTEGER PRIMARY KEY);");
+       }},
+      {"kv is a view", "it holds a view named kv",
+       [](const fs::path& p) {
+         make_foreign_database(p,
+                               "CREATE TABLE t(key TEXT PRIMARY KEY, value TEXT);"
+                               "CREATE VIEW kv AS SELECT key, value FROM t;");
+       }},
+      {"kv is an index", "it holds an index named kv",
+       [](const fs::path& p) {
+         make_foreign_database(p, "CREATE TABLE t(a TEXT); CREATE INDEX kv ON t(a);");
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,4 +169,87 @@ TEST(SqliteStore, AnEmptyFileBecomesAnEmptyStore) {
   auto store = SqliteStore::open(file);
   EXPECT_FALSE(store->has("user_data"));
   EXPECT_TRUE(store->set("user_data", "v"));
+}
+
+// -- one process per profile
+
+TEST(SqliteStore, ASecondOpenIsRefusedWhileTheFirstHoldsTheProfile) {
+  TempDir dir;
+  const fs::path file = dir / "profile.db";
+  auto first = SqliteStore::open(file);
+  ASSERT_TRUE(first->set("user_data", "first's"));
+  const std::string bytes_before = read_file(file);
+  try {
+    SqliteStore::open(file);
+    ADD_FAILURE() << "opened twice";
+  } catch (const StorageError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "cannot open the store " + file.string() + ": another round-rush (process " +
+                  std::to_string(getpid()) + ") is using this profile; quit it first");
+  }
+  // Another process is refused the same way (the lock is the kernel's, not this process's).
+  EXPECT_EXIT(
+      {
+        try {
+          SqliteStore::open(file);
+        } catch (const StorageError&) {
+          std::_Exit(3);
+        }
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(3), "");
+  EXPECT_EQ(read_file(file), bytes_before);
+  EXPECT_EQ(first->get("user_data", ""), "first's");  // the holder is untouched
+  ASSERT_TRUE(first->set("user_data", "still first's"));
+  first.reset();
+  EXPECT_EQ(SqliteStore::open(file)->get("user_data", ""), "still first's");
+}
+
+TEST(SqliteStore, AHolderThatDiesWithoutClosingFreesTheProfile) {
+  TempDir dir;
+  const fs::path file = dir / "profile.db";
+  EXPECT_EXIT(
+      {
+        auto store = SqliteStore::open(file);
+        store->set("user_data", "v");
+        store.release();  // killed while holding it
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(SqliteStore::open(file)->get("user_data", ""), "v");
+  EXPECT_TRUE(fs::exists(dir / "profile.db.lock"));  // left in place: removing it would race
+}
+
+// -- a disk that stops taking writes
+
+TEST(SqliteStore, AFullDiskFailsTheWriteKeepsTheOldValueAndTheNextWriteRetries) {
+  TempDir dir;
+  const fs::path file = dir / "profile.db";
+  SqliteStore::open(file)->set("user_data", "old");
+  // In a child, so the file size limit (the kernel's own "disk full" for this process) ends with
+  // it.
+  EXPECT_EXIT(
+      {
+        auto store = SqliteStore::open(file);
+        std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        rlimit tight = limit;
+        tight.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &tight);
+        const bool written = store->set("user_data", std::string(20000, 'n'));
+        const std::string why = store->write_error();
+        const std::string after = store->get("user_data", "");
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const bool retried = store->set("user_data", "new");
+        if (written || why.empty() || after != "old" || !retried) {
+          std::fprintf(stderr, "written=%d why='%s' after='%s' retried=%d\n", written, why.c_str(),
+                       after.substr(0, 10).c_str(), retried);
+          std::_Exit(1);
+        }
+        std::fprintf(stderr, "failed with: %s\n", why.c_str());
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "failed with: ");
+  EXPECT_EQ(SqliteStore::open(file)->get("user_data", ""), "new");
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -139,6 +140,68 @@ TEST(Json, ParseFailsWithoutThrowing) {
   const auto ok = parse_json(R"( {"b":2,"a":1} )");
   ASSERT_TRUE(ok);
   EXPECT_EQ(to_json_string(*ok), R"({"b":2,"a":1})");  // read order is kept
+}
+
+TEST(Json, NumbersNoDoubleHoldsFailTheParseWithoutThrowing) {
+  for (const char* text : {"1e400", "{\"coins_count\":-1e999}", "[1E+309]"}) {
+    std::string error;
+    EXPECT_FALSE(parse_json(text, &error)) << text;
+    EXPECT_NE(error.find("number overflow"), std::string::npos) << error;
+  }
+}
+
+TEST(Json, MendingFixesTextDamageAndKeepsEverythingElse) {
+  const struct {
+    const char* name;
+    std::string text, mended;
+    int mends;
+  } cases[] = {
+      {"clean record", R"({"a":"x\"y\\","n":-12.5e3,"u":"\u00e9\ud83d\ude00"})",
+       R"({"a":"x\"y\\","n":-12.5e3,"u":"\u00e9\ud83d\ude00"})", 0},
+      {"huge numbers", R"({"a":1e400,"b":[-1E999,2e308,1e308]})",
+       R"({"a":1.7976931348623157e308,"b":[-1.7976931348623157e308,1.7976931348623157e308,1e308]})",
+       1},
+      {"a tiny number is no damage", R"([1e-400])", R"([1e-400])", 0},
+      {"digits inside a string stay", R"({"name":"1e400"})", R"({"name":"1e400"})", 0},
+      {"a malformed number is left to the parser", R"([01e400,1e400e1])", R"([01e400,1e400e1])", 0},
+      {"invalid bytes", "{\"n\":\"a\xff\xc3\"}", "{\"n\":\"a\xEF\xBF\xBD\xEF\xBF\xBD\"}", 1},
+      {"lone surrogates", R"(["\ud800x","\uDFFF","\ud800\ud800\udc00"])",
+       R"(["\ufffdx","\ufffd","\ufffd\ud800\udc00"])", 1},
+      {"an escaped backslash is not an escape", R"(["\\ud800"])", R"(["\\ud800"])", 0},
+      {"cut off after a backslash", "[\"\\", "[\"\\", 0},
+      {"cut off in a surrogate", R"(["\ud8)", R"(["\ud8)", 0},
+      {"every kind at once", "[\"\xfe\\udc00\",1e999]",
+       "[\"\xEF\xBF\xBD\\ufffd\",1.7976931348623157e308]", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> mends;
+    EXPECT_EQ(mend_json_text(c.text, mends), c.mended);
+    EXPECT_EQ(static_cast<int>(mends.size()), c.mends);
+  }
+  std::vector<std::string> mends;
+  ASSERT_TRUE(parse_json(mend_json_text(R"({"c":1e400,"s":"\udc00"})", mends)));
+}
+
+TEST(Json, SaturatedReadsClampWholeNumbersToTheIntRange) {
+  const Json j = *parse_json(
+      R"({"int":7,"big":2147483648,"huge":18446744073709551615,"small":-2147483649,)"
+      R"("whole":300.0,"far":1.7976931348623157e308,"nfar":-1e300,"frac":2.5,"text":"7"})");
+  const struct {
+    const char* name;
+    bool read;
+    int value;
+  } cases[] = {
+      {"int", true, 7},         {"big", true, INT_MAX}, {"huge", true, INT_MAX},
+      {"small", true, INT_MIN}, {"whole", true, 300},   {"far", true, INT_MAX},
+      {"nfar", true, INT_MIN},  {"frac", false, 42},    {"text", false, 42},
+      {"missing", false, 42},
+  };
+  for (const auto& c : cases) {
+    int v = 42;
+    EXPECT_EQ(read_saturated(j, c.name, v), c.read) << c.name;
+    EXPECT_EQ(v, c.value) << c.name;
+  }
 }
 
 TEST(Json, MembersAreReadOnlyWhenTheirTypeFits) {

@@ -339,8 +339,17 @@ TEST(DataManagerDamagedRecord, ReadsWhatItCanAndDefaultsTheRest) {
        [](UserData& d) { d.coins_count = 250; }},
       {"coins as fraction", [](Json& j) { j["coins_count"] = 12.5; },
        [](UserData& d) { d.coins_count = 250; }},
+      // Counts saturate at the int range, as adding to them does.
       {"coins beyond int", [](Json& j) { j["coins_count"] = 99999999999LL; },
-       [](UserData& d) { d.coins_count = 250; }},
+       [](UserData& d) { d.coins_count = INT_MAX; }},
+      {"coins beyond every integer", [](Json& j) { j["coins_count"] = 18446744073709551615ULL; },
+       [](UserData& d) { d.coins_count = INT_MAX; }},
+      {"crowns as a huge float", [](Json& j) { j["crowns_count"] = 1e300; },
+       [](UserData& d) { d.crowns_count = INT_MAX; }},
+      {"crowns far below int", [](Json& j) { j["crowns_count"] = -99999999999LL; },
+       [](UserData& d) { d.crowns_count = 0; }},
+      {"level beyond int", [](Json& j) { j["current_level"] = 99999999999LL; },
+       [](UserData& d) { d.current_level = 0; }},
       {"negative counts",
        [](Json& j) {
          j["coins_count"] = -40;
@@ -474,4 +483,117 @@ TEST(DataManagerDamagedRecord, AnEarlierSetAsideRecordIsNeverOverwritten) {
   EXPECT_EQ(w.store.get("user_data_unreadable_2", ""), "newer garbage");
   EXPECT_TRUE(w.logged("kept it under \"user_data_unreadable_2\""));
   EXPECT_EQ(stored(w), kNewProfile);
+}
+
+// Damage in the text itself: the stored string of the profile above with one member's text
+// replaced. Each costs one member at most, never the coins and skins.
+TEST(DataManagerDamagedRecord, DamagedTextIsMendedAndTheRestOfTheRecordKept) {
+  const struct {
+    const char* name;
+    std::string from, to;                   // in the stored text
+    std::function<void(UserData&)> expect;  // applied to the profile the record held
+    const char* logged;                     // part of the repair line
+  } cases[] = {
+      {"coins too large for a double", "\"coins_count\":1234", "\"coins_count\":1e400",
+       [](UserData& d) { d.coins_count = INT_MAX; }, "numbers too large for a double"},
+      {"crowns too small for a double", "\"crowns_count\":5", "\"crowns_count\":-1e999",
+       [](UserData& d) { d.crowns_count = 0; }, "(read as 0)"},
+      {"a 400-digit count", "\"coins_count\":1234", "\"coins_count\":" + std::string(400, '9'),
+       [](UserData& d) { d.coins_count = INT_MAX; }, "numbers too large for a double"},
+      {"skin index too large for a double", "\"current_skin\":13", "\"current_skin\":1E+400",
+       [](UserData& d) { d.current_skin = 0; }, "current_skin is not an integer"},
+      {"flag too large for a double", "\"tuto_done\":true", "\"tuto_done\":-1e400",
+       [](UserData& d) { d.tuto_done = false; }, "tuto_done is not a boolean"},
+      {"skin entry too large for a double", "\"skin_unlocked\":[true", "\"skin_unlocked\":[9e999",
+       [](UserData& d) { d.skin_unlocked[0] = false; }, "not booleans"},
+      {"invalid byte in the name", "\"Ada\"",
+       "\"A\xff"
+       "da\"",
+       [](UserData& d) {
+         d.name =
+             "A\xEF\xBF\xBD"
+             "da";
+       },
+       "not UTF-8"},
+      {"cut-off sequence in the name", "\"Ada\"", "\"Ada\xE2\x82\"",
+       [](UserData& d) { d.name = "Ada\xEF\xBF\xBD\xEF\xBF\xBD"; }, "not UTF-8"},
+      {"lone high surrogate in the name", "\"Ada\"", "\"Ada\\ud83d\"",
+       [](UserData& d) { d.name = "Ada\xEF\xBF\xBD"; }, "1 escaped lone surrogate"},
+      {"lone low surrogate before a pair", "\"Ada\"", "\"\\uDE00\\ud83d\\ude00\"",
+       [](UserData& d) { d.name = "\xEF\xBF\xBD\xF0\x9F\x98\x80"; }, "1 escaped lone surrogate"},
+      {"two high surrogates", "\"Ada\"", "\"\\ud83d\\ud83d\"",
+       [](UserData& d) { d.name = "\xEF\xBF\xBD\xEF\xBF\xBD"; }, "2 escaped lone surrogates"},
+  };
+  UserData saved;
+  saved.tuto_done = true;
+  saved.name = "Ada";
+  saved.coins_count = 1234;
+  saved.crowns_count = 5;
+  saved.current_skin = 13;
+  saved.skin_unlocked.fill(true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestWorld w;
+    DataManager::instance().user_data = saved;
+    DataManager::instance().save_data();
+    const std::string damaged = replaced(stored(w), c.from, c.to);
+    w.store.set("user_data", damaged);
+    UserData expected = saved;
+    c.expect(expected);
+
+    DataManager& dm = restart();
+
+    EXPECT_EQ(dm.user_data, expected);
+    EXPECT_EQ(dm.locked_skins, locked_lists(expected));
+    EXPECT_TRUE(w.logged("the saved profile in memory was repaired: "));
+    EXPECT_TRUE(w.logged(c.logged));
+    EXPECT_FALSE(w.store.has("user_data_unreadable"));
+    EXPECT_EQ(stored(w), damaged);  // reading alone writes nothing
+    dm.update_coins(0);             // the next save writes the mended record, which reads clean
+    w.store.set("user_data", stored(w));
+    EXPECT_EQ(restart().user_data, expected);
+  }
+}
+
+TEST(DataManagerDamagedRecord, AValidSurrogatePairIsNoDamage) {
+  TestWorld w;
+  w.store.set("user_data", replaced(kNewProfile, "\"Player1\"", "\"\\ud83d\\ude00 \\u00e9\""));
+  EXPECT_EQ(DataManager::instance().user_data.name, "\xF0\x9F\x98\x80 \xC3\xA9");
+  EXPECT_FALSE(w.logged("repaired"));
+}
+
+// -- a store that stops taking writes (full or read-only disk)
+
+TEST(DataManagerSave, AFailingStoreIsReportedOnceAndEverySaveRetries) {
+  TestWorld w;
+  DataManager& dm = DataManager::instance();
+  auto reports = [&] {
+    return std::count_if(w.log_lines().begin(), w.log_lines().end(), [](const std::string& l) {
+      return l.find(
+                 "progress cannot be saved in memory (the disk is full (simulated)); the game "
+                 "goes on and tries again at the next save") != std::string::npos;
+    });
+  };
+  w.store.fail_writes = true;
+  dm.update_coins(10);
+  dm.update_crowns(1);
+  dm.set_name("Bo");
+  EXPECT_EQ(reports(), 1);
+  EXPECT_TRUE(dm.save_failing());
+  EXPECT_EQ(stored(w), kNewProfile);         // the store keeps the last record it took
+  EXPECT_EQ(dm.user_data.coins_count, 260);  // play goes on from memory
+  EXPECT_EQ(dm.user_data.name, "Bo");
+
+  w.store.fail_writes = false;
+  dm.set_level(2);  // the next save carries every change made meanwhile
+  EXPECT_FALSE(dm.save_failing());
+  EXPECT_TRUE(w.logged("progress is saved again in memory"));
+  EXPECT_EQ(restart().user_data.coins_count, 260);
+  EXPECT_EQ(DataManager::instance().user_data.crowns_count, 1);
+  EXPECT_EQ(DataManager::instance().user_data.name, "Bo");
+
+  w.store.fail_writes = true;  // a new run of failures is reported again, once
+  DataManager::instance().update_coins(1);
+  DataManager::instance().update_coins(1);
+  EXPECT_EQ(reports(), 2);
 }
