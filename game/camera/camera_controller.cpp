@@ -8,6 +8,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 #include "game/camera/reset_camera.h"
+#include "game/flow/gameplay_controller.h"
 
 namespace game {
 
@@ -69,6 +70,12 @@ void CameraController::late_update() {
 }
 
 void CameraController::on_trigger_enter(engine::Collider& other) {
+  // Camera volumes count only while a round is prepared or racing: the flights of matchmaking
+  // and the countdown pass through them without taking them.
+  const GameplayController* match = GameplayController::instance.get();
+  if (!match) return;
+  const GameState state = match->gameState();
+  if (state != GameState::READY && state != GameState::GO) return;
   engine::GameObject& volume = other.game_object();
   if (!volume.compare_tag("Camera_Trigger")) return;
   reset_camera(volume.get_component<ResetCamera>());

@@ -42,8 +42,10 @@ void hide_loading() {
 }  // namespace
 
 void LevelCompleteUI::show(int coins_collected, UI_TYPE t, std::optional<std::string> s_rank) {
-  // A "close" or "delayed_close" still pending from an earlier showing would leave this one.
+  // A "close" or "delayed_close" still pending from an earlier showing would leave this one, and
+  // the reward of an ad requested by an earlier showing would pay this one.
   cancel_invoke();
+  ++show_id;
   ui_type = t;
   switch (t) {
     case UI_TYPE::WIN:
@@ -120,9 +122,11 @@ void LevelCompleteUI::play_rewareded_ad() {
     on_ad_failed();  // no ad service in this scene: the same as an ad that fails to load
     return;
   }
-  // Each request gets its own number: the callbacks of an earlier request (an ad from an earlier
-  // showing that reports late) find a newer number and do nothing.
+  // Each request gets its own number: only the latest request's callbacks act. An ad that
+  // reports after the screen was shown again still takes the loading overlay away, but its
+  // reward belongs to the earlier showing and pays nothing here.
   const int request = ++ad_request;
+  const int shown = show_id;
   const engine::Ref<LevelCompleteUI> self(this);
   AdManager::instance->load_and_play_rewarded_video(
       [self, request] {
@@ -131,8 +135,8 @@ void LevelCompleteUI::play_rewareded_ad() {
       [self, request] {
         if (self && request == self->ad_request) self->on_ad_failed();
       },
-      [self, request] {
-        if (self && request == self->ad_request) self->on_ad_complete();
+      [self, request, shown] {
+        if (self && request == self->ad_request && shown == self->show_id) self->on_ad_complete();
       });
 }
 
