@@ -26,6 +26,8 @@ constexpr float kJumpCooldown = 0.45f;
 constexpr float kStillSpeed = 0.6f;
 /// Closer than this (m, horizontally) the goal counts as reached.
 constexpr float kGoalReached = 0.4f;
+/// The share of a zone's half-size that the autopilot aims into.
+constexpr float kZoneInner = 0.5f;
 
 engine::Vec3 flat(engine::Vec3 v) {
   return {v.x, 0, v.z};
@@ -45,19 +47,28 @@ void Autopilot::on_disable() {
 }
 
 void Autopilot::aim_past(BotZone& zone) {
-  std::vector<BotZone*> next;
+  int live = 0;
   for (const auto& z : zone.next_zone)
-    if (z) next.push_back(z.get());
-  BotZone* target = next.empty() ? nullptr : next[random_.range(0, static_cast<int>(next.size()))];
-  if (!target) {
-    heading_ = engine::Ref<BotZone>();
-    has_goal_ = false;  // heads for the finish
-    return;
+    if (z) ++live;
+  BotZone* target = nullptr;
+  if (live > 0) {
+    int pick = random_.range(0, live);
+    for (const auto& z : zone.next_zone)
+      if (z && pick-- == 0) target = z.get();
   }
-  heading_ = engine::Ref<BotZone>(target);
-  const auto* box = target->game_object().get_component<engine::BoxCollider>();
-  goal_ = box ? box->bounds().center : target->transform().position();
-  has_goal_ = true;
+  heading_ = engine::Ref<BotZone>(target);  // without a successor it heads for the finish
+}
+
+engine::Vec3 Autopilot::aim_point(engine::Vec3 position) const {
+  BotZone* zone = heading_.get();
+  if (!zone) return goal_;
+  const auto* box = zone->game_object().get_component<engine::BoxCollider>();
+  if (!box) return zone->transform().position();
+  // The nearest point of the zone's inner part: it cuts corners like a player does, but keeps
+  // off the zone's rim, which on a narrow course is near the edge.
+  const engine::Bounds b = box->bounds();
+  const engine::Vec3 inner = b.extents * kZoneInner;
+  return glm::clamp(position, b.center - inner, b.center + inner);
 }
 
 void Autopilot::on_trigger_enter(engine::Collider& other) {
@@ -91,32 +102,36 @@ void Autopilot::update() {
   PlayerController* p = player_.get();
   if (!p || !p->rigidbody || p->player_state != PlayerState::GO) {
     pad_.release_stick();
-    if (p && p->player_state == PlayerState::READY) {
-      // A new round on a new course: the last course's goal means nothing here.
-      has_goal_ = false;
-      heading_ = engine::Ref<BotZone>();
-    }
     bump_pending_ = false;
     still_timer_ = 0;
     return;
   }
 
   const engine::Vec3 position = p->rigidbody->position();
-  if (!has_goal_) {
+  // A zone of a course that has been put away (the last round's) means nothing any more.
+  if (heading_ && !heading_->game_object().active_in_hierarchy()) heading_ = engine::Ref<BotZone>();
+  if (BotZone* zone = heading_.get()) {
+    // Inside the zone's footprint without its trigger having said so (a trigger set higher or
+    // lower than the character runs): on to the next one all the same.
+    const auto* box = zone->game_object().get_component<engine::BoxCollider>();
+    if (box) {
+      const engine::Bounds b = box->bounds();
+      if (position.x >= b.min().x && position.x <= b.max().x && position.z >= b.min().z &&
+          position.z <= b.max().z && (position.y < b.min().y || position.y > b.max().y))
+        aim_past(*zone);
+    }
+  }
+  if (heading_) {
+    goal_ = aim_point(position);
+  } else {
     GameplayController* match = GameplayController::instance.get();
     LevelBuilder* level = match ? match->current_level.get() : nullptr;
-    if (level && level->Finish_Position)
-      goal_ = level->Finish_Position->position();
-    else
-      goal_ = position + engine::Vec3(0, 0, 10);
+    goal_ = level && level->Finish_Position ? level->Finish_Position->position()
+                                            : position + engine::Vec3(0, 0, 10);
   }
-  engine::Vec3 to_goal = flat(goal_ - position);
-  if (engine::length(to_goal) < kGoalReached && heading_) {
-    aim_past(*heading_);  // reached the middle of a zone without its trigger telling us
-    to_goal = flat(goal_ - position);
-  }
+  const engine::Vec3 to_goal = flat(goal_ - position);
   const float to_goal_length = engine::length(to_goal);
-  if (!(to_goal_length > 1e-4f)) {
+  if (to_goal_length < kGoalReached) {
     pad_.release_stick();
     return;
   }

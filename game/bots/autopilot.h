@@ -41,14 +41,16 @@ class Autopilot : public engine::Behaviour {
 
   /// The point it heads for now.
   engine::Vec3 goal() const { return goal_; }
-  /// Whether it has a goal (from a zone, or the course's finish).
-  bool has_goal() const { return has_goal_; }
+  /// Whether it heads for a zone (else for the course's finish).
+  bool has_zone() const { return static_cast<bool>(heading_); }
   /// Jumps it decided on so far (diagnostics and tests).
   int jumps() const { return jumps_; }
 
  private:
   /// Aims at the middle of a successor of `zone`.
   void aim_past(BotZone& zone);
+  /// Where to steer for now: the nearest point of the inner part of the zone it heads for.
+  engine::Vec3 aim_point(engine::Vec3 position) const;
   /// Whether the ground probe `distance` ahead along `direction` finds ground.
   bool ground_ahead(engine::Vec3 position, engine::Vec3 direction, float distance) const;
   /// Starts a press of the jump button (held a couple of frames, then let go).
@@ -58,7 +60,6 @@ class Autopilot : public engine::Behaviour {
   ControlPadDriver pad_;
   engine::Random random_;
   engine::Vec3 goal_{0, 0, 0};
-  bool has_goal_ = false;
   engine::Ref<BotZone> heading_;
   bool bump_pending_ = false;
   int jump_frames_ = 0;      // frames left before the finger leaves the jump button
