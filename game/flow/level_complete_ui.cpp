@@ -42,10 +42,8 @@ void hide_loading() {
 }  // namespace
 
 void LevelCompleteUI::show(int coins_collected, UI_TYPE t, std::optional<std::string> s_rank) {
-  // A "close" or "delayed_close" still pending from an earlier showing would leave this one, and
-  // the reward of an ad requested by an earlier showing would pay this one.
+  // A "close" or "delayed_close" still pending from an earlier showing would leave this one.
   cancel_invoke();
-  ++show_id;
   ui_type = t;
   switch (t) {
     case UI_TYPE::WIN:
@@ -122,11 +120,11 @@ void LevelCompleteUI::play_rewareded_ad() {
     on_ad_failed();  // no ad service in this scene: the same as an ad that fails to load
     return;
   }
-  // Each request gets its own number: only the latest request's callbacks act. An ad that
-  // reports after the screen was shown again still takes the loading overlay away, but its
-  // reward belongs to the earlier showing and pays nothing here.
+  // Each request gets its own number: only the latest request's callbacks act, so a late event
+  // of an earlier request finds a newer number and does nothing. A reward that belongs to an
+  // earlier showing cannot pay this one either: `show` clears `reward_complete`, and the ad
+  // service drops a request's reward callback when its ad closes.
   const int request = ++ad_request;
-  const int shown = show_id;
   const engine::Ref<LevelCompleteUI> self(this);
   AdManager::instance->load_and_play_rewarded_video(
       [self, request] {
@@ -135,8 +133,8 @@ void LevelCompleteUI::play_rewareded_ad() {
       [self, request] {
         if (self && request == self->ad_request) self->on_ad_failed();
       },
-      [self, request, shown] {
-        if (self && request == self->ad_request && shown == self->show_id) self->on_ad_complete();
+      [self, request] {
+        if (self && request == self->ad_request) self->on_ad_complete();
       });
 }
 

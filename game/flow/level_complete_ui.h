@@ -94,7 +94,6 @@ class LevelCompleteUI : public engine::Behaviour {
   bool paid = false;    // this showing's reward went to the profile
   bool closed = false;  // this showing has been left
   int ad_request = 0;   // the latest ad request; older requests' callbacks are ignored
-  int show_id = 0;      // counts the showings; an ad's reward pays only the showing that asked
 };
 
 }  // namespace game
