@@ -67,7 +67,8 @@ void main() {
   if (pattern == 1) {
     cover = step(0.5, fract(p.y * scale));
   } else if (pattern == 2) {
-    vec3 cell = fract(p * scale) - 0.5;
+    // Cells centred on whole coordinates: the faces of a unit box pass through dots.
+    vec3 cell = fract(p * scale + 0.5) - 0.5;
     cover = 1.0 - step(0.3, length(cell));
   } else if (pattern == 3) {
     vec3 c = floor(p * scale);

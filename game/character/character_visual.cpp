@@ -181,7 +181,7 @@ void CharacterVisual::build() {
     pupils_[side] = {pupil, pupil.local_position()};
     part("Cheek", root, PrimitiveType::SPHERE, {x * 1.7f, 1.1f, 0.35f}, {0.12f, 0.06f, 0.04f},
          kCheek);
-    Transform& hand = part("Hand", root, PrimitiveType::SPHERE, {x * 3.3f, 0.8f, 0.02f},
+    Transform& hand = part("Hand", root, PrimitiveType::SPHERE, {x * 3.0f, 0.8f, 0.02f},
                            {0.26f, 0.26f, 0.26f}, look.limbs);
     hands_[side] = {hand, hand.local_position()};
     Transform& foot = part("Foot", root, PrimitiveType::SPHERE, {x * 1.25f, 0.1f, 0.06f},

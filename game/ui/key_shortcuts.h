@@ -1,0 +1,29 @@
+#pragma once
+// Keyboard shortcuts for the screens: Escape presses the screen's way back (or, in a race, the
+// leave button that opens the leave prompt) and Enter its main button. A gamepad's B and start
+// arrive as those keys.
+
+#include <vector>
+
+#include "engine/scene/behaviour.h"
+#include "engine/scene/object.h"
+#include "engine/ui/button.h"
+
+namespace game {
+
+/// Clicks the first shown, interactable button of a list when its key goes down.
+class KeyShortcuts : public engine::Behaviour {
+ public:
+  /// Pressed by Escape: the first one that is shown and interactable (put the buttons of
+  /// overlays before those of the screens under them).
+  std::vector<engine::Ref<engine::Button>> back_buttons;
+  /// Pressed by Enter, by the same rule.
+  std::vector<engine::Ref<engine::Button>> main_buttons;
+
+  /// The button a key would press now (null: none is shown).
+  static engine::Button* first_pressable(const std::vector<engine::Ref<engine::Button>>& buttons);
+
+  void update() override;
+};
+
+}  // namespace game

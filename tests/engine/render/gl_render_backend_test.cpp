@@ -1,0 +1,204 @@
+// The OpenGL backend in a real context (SDL's offscreen driver): what instancing, patterns and
+// the UI atlas draw, and how few calls they take.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/platform/camera.h"
+#include "engine/platform/screen.h"
+#include "engine/platform/sdl_window.h"
+#include "engine/render/gl_render_backend.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/sprite_factory.h"
+#include "engine/ui/text.h"
+#include "game/character/character_visual.h"
+#include "test_world.h"
+#include "ui_box.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kSize = 128;
+
+/// The one window of the test program (SDL allows one), made on first use.
+SdlWindow& window() {
+  static std::unique_ptr<SdlWindow> w = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    WindowOptions o;
+    o.width = kSize;
+    o.height = kSize;
+    return std::make_unique<SdlWindow>(o);
+  }();
+  return *w;
+}
+
+/// A scene drawn by the OpenGL backend into the window, with a camera looking along +z from
+/// z = -3 at a white background.
+struct GlWorld {
+  SdlWindow& win = window();
+  TestWorld w;
+  Renderer& renderer = w.scene.service<Renderer>();
+  Camera& camera = w.make("Camera", nullptr, {0, 0, -3}).add_component<Camera>();
+  GlRenderBackend* gl = nullptr;
+
+  GlWorld() {
+    w.scene.service<Screen>().set_size(kSize, kSize);
+    camera.background_color = Color::white();
+    auto backend = std::make_unique<GlRenderBackend>(GlslDialect::GLSL_330_CORE);
+    gl = backend.get();
+    renderer.set_backend(std::move(backend));
+  }
+  ~GlWorld() { renderer.set_backend(nullptr); }
+
+  MeshRenderer& mesh(PrimitiveType type, Vec3 pos, Vec3 scale, Color color) {
+    GameObject& go = w.make("Mesh", nullptr, pos);
+    go.transform().set_local_scale(scale);
+    auto& m = go.add_component<MeshRenderer>();
+    m.mesh = type;
+    m.material.color = color;
+    m.material.unlit = true;
+    return m;
+  }
+  Sprite shot() {
+    w.run_frames(1);
+    Sprite s;
+    EXPECT_TRUE(renderer.backend().read_pixels(s));
+    return s;
+  }
+};
+
+struct Rgb {
+  int r, g, b;
+};
+
+/// The pixel at (x, y) from the bottom-left.
+Rgb at(const Sprite& img, int x, int y) {
+  const std::uint8_t* p =
+      &img.rgba[(static_cast<std::size_t>(img.height - 1 - y) * img.width + x) * 4];
+  return {p[0], p[1], p[2]};
+}
+
+bool near(Rgb a, Color c, int tolerance = 2) {
+  auto b = [](float v) { return static_cast<int>(std::lround(v * 255)); };
+  return std::abs(a.r - b(c.r)) <= tolerance && std::abs(a.g - b(c.g)) <= tolerance &&
+         std::abs(a.b - b(c.b)) <= tolerance;
+}
+
+/// Share of the pixels of the middle half of the image that are near `c`.
+float share_near(const Sprite& img, Color c) {
+  int hits = 0, all = 0;
+  for (int y = kSize / 4; y < kSize * 3 / 4; ++y)
+    for (int x = kSize / 4; x < kSize * 3 / 4; ++x, ++all) hits += near(at(img, x, y), c, 8);
+  return static_cast<float>(hits) / static_cast<float>(all);
+}
+
+constexpr Color kRed{1, 0, 0, 1};
+constexpr Color kBlue{0, 0, 1, 1};
+
+}  // namespace
+
+TEST(GlRenderBackend, PatternsLayTheirSecondColourOverPartOfTheSurface) {
+  struct Case {
+    Pattern pattern;
+    float min_share, max_share;  // of the pattern colour over the middle of the face
+  };
+  const Case cases[] = {
+      {Pattern::NONE, 0, 0},          {Pattern::STRIPES, 0.3f, 0.7f}, {Pattern::SPOTS, 0.1f, 0.6f},
+      {Pattern::CHECKER, 0.3f, 0.7f}, {Pattern::HALVES, 0.4f, 0.6f},
+  };
+  for (const Case& c : cases) {
+    GlWorld g;
+    MeshRenderer& box = g.mesh(PrimitiveType::BOX, {0, 0, 0}, {4, 4, 1}, kRed);
+    box.material.pattern = c.pattern;
+    box.material.pattern_color = kBlue;
+    box.material.pattern_scale = 4;
+    const Sprite img = g.shot();
+    const float blue = share_near(img, kBlue), red = share_near(img, kRed);
+    EXPECT_GE(blue, c.min_share) << static_cast<int>(c.pattern);
+    EXPECT_LE(blue, c.max_share) << static_cast<int>(c.pattern);
+    EXPECT_GT(red + blue, 0.9f) << "only the two colours show";
+  }
+}
+
+TEST(GlRenderBackend, ABlobFadesFromItsCentreToNothing) {
+  GlWorld g;
+  MeshRenderer& blob = g.mesh(PrimitiveType::SPHERE, {0, 0, 0}, {3, 0.02f, 3}, Color::black());
+  blob.transform().set_local_euler_angles({-90, 0, 0});  // its x-z plane faces the camera
+  blob.material.pattern = Pattern::BLOB;
+  const Sprite img = g.shot();
+  // Its radius on screen: 1.5 units at 3 units from a camera that sees 60 degrees.
+  const float radius = 1.5f / (2 * 3 * std::tan(glm::radians(30.0f))) * kSize;
+  auto out = [&](float k) { return at(img, kSize / 2 + static_cast<int>(radius * k), kSize / 2); };
+  EXPECT_LT(out(0).r, 10) << "dark in the middle";
+  // Halfway out it is lighter, and near the rim almost the background.
+  EXPECT_GT(out(0.5f).r, out(0).r + 30);
+  EXPECT_LT(out(0.5f).r, 150);
+  EXPECT_GT(out(0.95f).r, 230);
+}
+
+TEST(GlRenderBackend, ARaceOfMeshesAndAUiTakeAHandfulOfCalls) {
+  GlWorld g;
+  // ~300 boxes, some mirrored, some see-through; 16 drawn characters; a UI of many images
+  // and labels.
+  for (int i = 0; i < 300; ++i) {
+    const float x = static_cast<float>(i % 20) - 10, y = static_cast<float>(i / 20) - 7;
+    MeshRenderer& m =
+        g.mesh(PrimitiveType::BOX, {x * 0.5f, y * 0.5f, 8}, {0.4f, i % 7 == 0 ? -0.4f : 0.4f, 0.4f},
+               Color{0.2f, 0.6f, 0.3f, i % 50 == 0 ? 0.5f : 1.0f});
+    m.material.unlit = false;
+  }
+  for (int i = 0; i < 16; ++i) {
+    GameObject& c = g.w.make("Character", nullptr, {static_cast<float>(i % 8) - 4, 0, 4});
+    c.add_component<game::CharacterVisual>().look = game::SkinLook::catalogue()[i];
+  }
+  Canvas& canvas = Canvas::create(g.w.scene, "Canvas");
+  for (int i = 0; i < 30; ++i) {
+    RectTransform& box =
+        ui_box(g.w.scene, "Icon",
+               {static_cast<float>(i % 10) * 12, static_cast<float>(i / 10) * 12, 10, 10},
+               canvas.transform());
+    box.game_object().add_component<Image>().sprite =
+        SpriteFactory::circle(16 + i, Color{1, 0.5f, 0, 1}, "icon" + std::to_string(i));
+  }
+  for (int i = 0; i < 3; ++i) {
+    RectTransform& box = ui_box(g.w.scene, "Label", {0, 60 + static_cast<float>(i) * 20, 128, 20},
+                                canvas.transform());
+    box.game_object().add_component<Text>().text = "Round " + std::to_string(i + 1);
+  }
+  g.shot();
+  const RenderStats stats = g.gl->last_stats();
+  EXPECT_GT(g.renderer.last_frame().meshes.size(), 450u);
+  EXPECT_LE(stats.draw_calls, 16) << "meshes instanced, the UI from one atlas";
+  EXPECT_GT(stats.triangles, 10000);
+}
+
+TEST(GlRenderBackend, AtlasSpritesAndLargeOnesShowTheirOwnPixels) {
+  GlWorld g;
+  g.camera.set_enabled(false);  // the UI alone
+  Canvas& canvas = Canvas::create(g.w.scene, "Canvas");
+  canvas.set_scale_mode(Canvas::ScaleMode::CONSTANT_PIXEL_SIZE);
+  const Color colors[] = {kRed, kBlue, {0, 1, 0, 1}, {1, 1, 0, 1}};
+  for (int i = 0; i < 4; ++i) {
+    RectTransform& box =
+        ui_box(g.w.scene, "Tile", {static_cast<float>(i) * 32, 0, 32, 32}, canvas.transform());
+    box.game_object().add_component<Image>().sprite =
+        SpriteFactory::solid(8 + i, 8 + i, colors[i], "tile" + std::to_string(i));
+  }
+  // Too big for the atlas: a texture of its own, still drawn.
+  RectTransform& big = ui_box(g.w.scene, "Big", {0, 64, 128, 64}, canvas.transform());
+  big.game_object().add_component<Image>().sprite = SpriteFactory::solid(600, 300, kBlue, "big");
+  const Sprite img = g.shot();
+  for (int i = 0; i < 4; ++i)
+    for (int dx : {2, 16, 29})  // edges included: no neighbour bleeds in
+      EXPECT_TRUE(near(at(img, i * 32 + dx, 16), colors[i])) << "tile " << i << " at " << dx;
+  EXPECT_TRUE(near(at(img, 64, 96), kBlue));
+  EXPECT_EQ(g.gl->last_stats().draw_calls, 2) << "the atlas, then the big sprite";
+}

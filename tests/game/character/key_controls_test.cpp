@@ -1,0 +1,145 @@
+// Keys on the gameplay controls: arrows and WASD steer through the stick, space jumps, only while
+// the controls are shown.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/platform/input.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "game/character/key_controls.h"
+#include "game/character/player_input.h"
+#include "game/character/virtual_stick.h"
+#include "test_world.h"
+
+using engine::Key;
+using engine::RectTransform;
+using engine::Vec2;
+
+namespace {
+
+/// The gameplay controls on the default 1080 x 1920 screen: a stick area over the lower-left
+/// quarter with its base and knob in the middle, and the key controls on another object.
+struct Controls {
+  TestWorld w;
+  engine::Input& input = w.scene.service<engine::Input>();
+  engine::Canvas& canvas = engine::Canvas::create(w.scene, "Canvas");
+  RectTransform& controls = RectTransform::create(w.scene, "Controls", &canvas.transform());
+  RectTransform& area = controls.create_child("Stick");
+  RectTransform& base = area.create_child("Base");
+  RectTransform& knob = area.create_child("Knob");
+  game::VirtualStick& stick = area.game_object().add_component<game::VirtualStick>();
+  game::PlayerInput& player_input = controls.game_object().add_component<game::PlayerInput>();
+  game::KeyControls& keys = w.make("Keys").add_component<game::KeyControls>();
+
+  Controls() {
+    controls.stretch_to_parent();
+    area.set_anchors({0, 0}, {0, 0});
+    area.set_pivot({0, 0});
+    area.set_size_delta({540, 800});
+    area.game_object().add_component<engine::Image>().color = engine::Color::clear();
+    for (RectTransform* r : {&base, &knob}) {
+      r->set_anchors({0.5f, 0.5f}, {0.5f, 0.5f});
+      r->game_object().add_component<engine::Image>();
+    }
+    base.set_size_delta({200, 200});
+    knob.set_size_delta({80, 80});
+    stick.base_transform = base;
+    stick.tip_transform = knob;
+    player_input.virtual_stick = stick;
+    keys.player_input = player_input;
+    w.run_frames(1);
+    player_input.set_active(true);
+    w.run_frames(1);
+  }
+  void hold(std::initializer_list<Key> ks) {
+    for (Key k : ks) input.press_key(k);
+    w.run_frames(3);  // the key, then the finger's press and drag
+  }
+  void let_go(std::initializer_list<Key> ks) {
+    for (Key k : ks) input.release_key(k);
+    w.run_frames(3);
+  }
+};
+
+}  // namespace
+
+TEST(KeyControls, HeldKeysSteerThroughTheStick) {
+  const float d = std::sqrt(0.5f);
+  struct Case {
+    std::vector<Key> keys;
+    Vec2 axis;
+  };
+  const Case cases[] = {
+      {{Key::RIGHT}, {1, 0}},
+      {{Key::A}, {-1, 0}},
+      {{Key::UP}, {0, 1}},
+      {{Key::S}, {0, -1}},
+      {{Key::LEFT, Key::W}, {-d, d}},
+      {{Key::D, Key::DOWN}, {d, -d}},
+  };
+  for (const Case& c : cases) {
+    Controls k;
+    for (Key key : c.keys) k.input.press_key(key);
+    k.w.run_frames(3);
+    EXPECT_NEAR(k.stick.axis.x, c.axis.x, 0.02f) << static_cast<int>(c.keys[0]);
+    EXPECT_NEAR(k.stick.axis.y, c.axis.y, 0.02f) << static_cast<int>(c.keys[0]);
+    EXPECT_NEAR(k.stick.velocity, 1.0f, 0.01f);
+    for (Key key : c.keys) k.input.release_key(key);
+    k.w.run_frames(3);
+    EXPECT_EQ(k.stick.velocity, 0.0f) << "let go with the keys";
+  }
+}
+
+TEST(KeyControls, OpposingKeysCancelAndTurningKeepsTheFingerDown) {
+  Controls k;
+  k.hold({Key::LEFT, Key::RIGHT});
+  EXPECT_EQ(k.stick.velocity, 0.0f);
+  k.let_go({Key::LEFT});
+  EXPECT_NEAR(k.stick.axis.x, 1.0f, 0.02f);
+  k.hold({Key::UP});
+  const float d = std::sqrt(0.5f);
+  EXPECT_NEAR(k.stick.axis.x, d, 0.02f);
+  EXPECT_NEAR(k.stick.axis.y, d, 0.02f);
+  // A stick the race resets while a key is held is deflected again on the next frames.
+  k.stick.reset();
+  k.w.run_frames(2);
+  EXPECT_NEAR(k.stick.velocity, 1.0f, 0.01f);
+}
+
+TEST(KeyControls, SpaceJumpsOncePerPress) {
+  Controls k;
+  k.input.press_key(Key::SPACE);
+  k.w.run_frames(1);
+  EXPECT_TRUE(k.player_input.fire_button_once());
+  k.w.run_frames(5);  // held: no repeat
+  EXPECT_FALSE(k.player_input.fire_button_once());
+}
+
+TEST(KeyControls, NothingHappensWhileTheControlsAreHidden) {
+  Controls k;
+  k.hold({Key::RIGHT});
+  ASSERT_GT(k.stick.velocity, 0.0f);
+  // The race ends with the key still held: the finger lifts, and the flag stays down.
+  k.player_input.set_active(false);
+  k.w.run_frames(3);
+  k.input.press_key(Key::SPACE);
+  k.w.run_frames(2);
+  EXPECT_FALSE(k.player_input.fire_button_down());
+  k.player_input.set_active(true);
+  k.w.run_frames(3);
+  EXPECT_NEAR(k.stick.velocity, 1.0f, 0.01f) << "the still-held key steers again";
+}
+
+TEST(KeyControls, LettersAreTextWhileAFieldIsEdited) {
+  Controls k;
+  k.input.set_text_input_active(true);
+  k.hold({Key::D});
+  EXPECT_EQ(k.stick.velocity, 0.0f);
+  k.hold({Key::RIGHT});
+  EXPECT_NEAR(k.stick.axis.x, 1.0f, 0.02f) << "arrows still steer";
+}
