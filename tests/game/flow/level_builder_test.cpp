@@ -9,7 +9,8 @@ using game::LevelElement;
 
 namespace {
 void expect_vec(Vec3 actual, Vec3 expected) {
-  EXPECT_TRUE(approx(actual, expected, 1e-3f)) << to_string(actual) << " vs " << to_string(expected);
+  EXPECT_TRUE(approx(actual, expected, 1e-3f))
+      << to_string(actual) << " vs " << to_string(expected);
 }
 
 /// A course root away from the origin, with elements given as (length, turn about y).
@@ -21,7 +22,8 @@ struct Course {
 
   Course() { root.transform().set_rotation(euler(0, 33, 0)); }
   GameObject& add(float length, float turn, GameObject* parent = nullptr, bool with_mid = false) {
-    GameObject& e = w.make("E" + std::to_string(elements.size()), parent ? parent : &root, {7, 7, 7});
+    GameObject& e =
+        w.make("E" + std::to_string(elements.size()), parent ? parent : &root, {7, 7, 7});
     e.transform().set_local_rotation(euler(10, 20, 30));  // wherever the editor left it
     e.add_component<LevelElement>();
     GameObject& head = w.make("Head_Point", &e, {0, 0, length});

@@ -4,9 +4,10 @@
 // winners counter and three life icons, the matchmaking screen, the result and failed screens),
 // the coin counter, the loading overlay and the screen cover; in the world the 3D menu preview,
 // the follow camera rig, the match machine with its bot roster and the player's character, and
-// six two-element courses under the course root (course i's finish 40 units ahead, spawn points
-// side by side). The session, the sound controller and the ad service (over a test ad network)
-// complete it; the profile is the real one on the world's store.
+// six two-element courses under the course root (course i's finish 40 units ahead with its finish
+// volume, an obstacle volume beside the line, spawn points side by side). The session, the sound
+// controller and the ad service (over a test ad network) complete it; the profile is the real one
+// on the world's store.
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,9 @@
 
 #include "engine/ads/ad_network.h"
 #include "engine/ads/test_ad_network.h"
-#include "engine/animation/animator.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/physics/box_collider.h"
-#include "engine/physics/capsule_collider.h"
-#include "engine/physics/rigidbody.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/object_template.h"
@@ -37,6 +35,7 @@
 #include "game/ads/ad_manager.h"
 #include "game/bots/bots_manager.h"
 #include "game/camera/camera_controller.h"
+#include "game/character/character_template.h"
 #include "game/character/player_controller.h"
 #include "game/character/player_input.h"
 #include "game/character/player_skin_controller.h"
@@ -69,6 +68,10 @@ struct MatchWorld {
   static constexpr int kCourses = 6;
   static constexpr int kSpawnPoints = 16;
   static constexpr const char* kResult = "GlobalCanvas/GameplayUI/Result";
+  /// Where each course has an obstacle volume, beside the racing line.
+  static constexpr engine::Vec3 kObstacle{15, 1, 10};
+  /// Where each course's finish volume is.
+  static constexpr engine::Vec3 kFinish{0, 1, 38};
 
   // The network first, so it outlives the scene that may still reach it.
   std::shared_ptr<engine::ads::TestAdNetwork> net = std::make_shared<engine::ads::TestAdNetwork>();
@@ -224,6 +227,11 @@ struct MatchWorld {
   engine::AudioClipRef last_fx2() const {
     return audio->game_object().get_components<engine::AudioSource>()[2]->last_clip();
   }
+  /// Puts a character's body at `p`, standing still; its contacts there come with the next step.
+  static void teleport(game::PlayerController& pc, engine::Vec3 p) {
+    pc.rigidbody->set_position(p);
+    pc.rigidbody->set_velocity(engine::Vec3(0));
+  }
   /// Bots of the current round that are still alive.
   int live_bots() const {
     int n = 0;
@@ -268,27 +276,27 @@ struct MatchWorld {
     return full(name, parent).game_object();
   }
 
-  /// A racing character: body, capsule, animator and one skin model per skin index.
-  static engine::GameObject& character(engine::Scene& scene, const std::string& name,
-                                       engine::Transform* parent) {
-    engine::GameObject& root = scene.create_object(name, parent);
-    root.set_tag("Player");
-    root.add_component<engine::Rigidbody>();
-    auto& capsule = root.add_component<engine::CapsuleCollider>();
-    capsule.set_radius(0.5f);
-    capsule.set_height(2);
-    root.add_component<engine::Animator>();
-    auto& skins = root.add_component<game::PlayerSkinController>();
-    for (int i = 0; i < game::DataManager::kSkinCount; ++i) {
-      engine::GameObject& model =
-          scene.create_object("Skin_" + std::to_string(i), &root.transform());
-      model.add_component<game::Skin>().index = i;
-    }
-    auto& pc = root.add_component<game::PlayerController>();
-    pc.rigidbody = root.get_component<engine::Rigidbody>();
-    pc.animator = root.get_component<engine::Animator>();
-    pc.player_skin = skins;
-    return root;
+  void trigger(engine::GameObject& parent, const std::string& name, const std::string& tag,
+               engine::Vec3 at, engine::Vec3 size) {
+    engine::GameObject& g = w.make(name, &parent, at);
+    g.set_tag(tag);
+    auto& box = g.add_component<engine::BoxCollider>();
+    box.set_size(size);
+    box.set_is_trigger(true);
+  }
+
+  /// The game's racing character, with one skin model per skin index.
+  static game::CharacterParts character_parts(const std::string& name) {
+    game::CharacterParts parts;
+    parts.name = name;
+    parts.decorate = [](engine::GameObject& root) {
+      for (int i = 0; i < game::DataManager::kSkinCount; ++i) {
+        engine::GameObject& model =
+            root.scene().create_object("Skin_" + std::to_string(i), &root.transform());
+        model.add_component<game::Skin>().index = i;
+      }
+    };
+    return parts;
   }
 
   void build() {
@@ -309,15 +317,17 @@ struct MatchWorld {
     engine::GameObject& gameplay = w.make("Gameplay");
     match = &gameplay.add_component<game::GameplayController>();
     bots = &gameplay.add_component<game::BotsManager>();
-    engine::GameObject& player_go = character(w.scene, "Player", &gameplay.transform());
+    engine::GameObject& player_go =
+        game::build_character(w.scene, character_parts("Player"), &gameplay.transform());
     player = player_go.get_component<game::PlayerController>();
     spawned_bots.reserve(64);
-    bots->player_prefab = std::make_shared<engine::ObjectTemplate>(
-        "Bot", [this](engine::Scene& s) -> engine::GameObject& {
-          engine::GameObject& bot = character(s, "Bot", nullptr);
-          spawned_bots.push_back(&bot);
-          return bot;
-        });
+    game::CharacterParts bot_parts = character_parts("Bot");
+    auto decorate = bot_parts.decorate;
+    bot_parts.decorate = [this, decorate](engine::GameObject& bot) {
+      decorate(bot);
+      spawned_bots.push_back(&bot);
+    };
+    bots->player_prefab = game::make_character_template(bot_parts);
     engine::GameObject& levels = w.make("Levels", &gameplay);
     const int ground = engine::layers().name_to_layer("Ground");
     for (int c = 0; c < kCourses; ++c) {
@@ -331,7 +341,10 @@ struct MatchWorld {
         floor.set_layer(ground);
         floor.add_component<engine::BoxCollider>().set_size({40, 1, 20});
       }
-      w.make("Finish_Point", &w.make("Finish_Line", &course, {0, 0, 38}), {0, 0, 2});
+      engine::GameObject& finish_line = w.make("Finish_Line", &course, {0, 0, 38});
+      w.make("Finish_Point", &finish_line, {0, 0, 2});
+      trigger(finish_line, "Finish_Volume", "Finish_Trigger", {0, 1, 0}, {40, 6, 2});
+      trigger(course, "Obstacle", "Obstacle_Trigger", kObstacle, {2, 2, 2});
       for (int k = 0; k < kSpawnPoints; ++k)
         builder.spawn_points.emplace_back(
             w.make("Spawn_" + std::to_string(k), &course,
