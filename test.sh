@@ -21,7 +21,13 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRR_SANITIZE=ON 
   -DRR_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build build-sanitize -j "$jobs"
 echo "== tests (sanitizers)"
+# The windowed game's runs leave Mesa's software driver holding memory: tests/app/lsan.supp names
+# that driver and nothing else.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS="suppressions=$PWD/tests/app/lsan.supp" \
   ctest --test-dir build-sanitize -j "$jobs" --timeout 600
+
+echo "== fuzz targets over their seed corpora (clang, libFuzzer)"
+./tools/fuzz.sh 0
 
 echo "== all tests passed"

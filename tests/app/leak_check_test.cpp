@@ -1,0 +1,75 @@
+// The sanitizer build of the windowed game under X11 (Xvfb): its leak check passes with the
+// suppressions for Mesa's software driver, and those suppressions still let a leak of ours fail.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct RunResult {
+  int status = -1;
+  std::string output;
+};
+
+std::string temp_dir() {
+  static const std::string dir = [] {
+    std::string t = ::testing::TempDir() + "round_rush_leaks_XXXXXX";
+    if (!mkdtemp(t.data())) std::abort();
+    return t;
+  }();
+  return dir;
+}
+
+// Runs `command` with the leak check on and the suppressions file, capturing its output.
+RunResult run_checked(const std::string& command) {
+  const std::string log = temp_dir() + "/run.log";
+  const std::string cmd =
+      "ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions='" LSAN_SUPPRESSIONS
+      "' SDL_AUDIODRIVER=dummy " +
+      command + " >'" + log + "' 2>&1";
+  RunResult r;
+  const int raw = std::system(cmd.c_str());
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::ifstream in(log);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  r.output = ss.str();
+  return r;
+}
+
+bool has_xvfb() {
+  return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+}
+
+}  // namespace
+
+TEST(LeakCheck, TheWindowedGameUnderX11PassesWithTheDriverSuppressed) {
+  if (!has_xvfb()) GTEST_SKIP() << "xvfb-run is not installed (tools/setup.sh installs it)";
+  const std::string shot = temp_dir() + "/shot.png";
+  // With a screenshot the driver is still busy at exit; without one it has gone idle: both leaked.
+  for (const std::string& args :
+       {std::string("--frames 60"), "--frames 60 --screenshot '" + shot + "'"}) {
+    SCOPED_TRACE(args);
+    const RunResult r = run_checked(
+        "env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 1280x1024x24' '" ROUND_RUSH_EXE
+        "' --no-save " +
+        args);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("LeakSanitizer"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("x11"), std::string::npos) << r.output;  // really under X11
+  }
+}
+
+TEST(LeakCheck, ALeakOfOursStillFails) {
+  const RunResult r = run_checked("'" LEAK_PROBE_EXE "'");
+  EXPECT_NE(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("detected memory leaks"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("leak_probe.cpp"), std::string::npos) << r.output;
+}
