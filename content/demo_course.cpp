@@ -7,16 +7,16 @@
 namespace content {
 
 namespace {
-engine::GameObject& child(engine::Scene& s, engine::GameObject& parent, const char* name, engine::Vec3 pos,
-                          engine::Quat rot = engine::identity()) {
+engine::GameObject& child(engine::Scene& s, engine::GameObject& parent, const char* name,
+                          engine::Vec3 pos, engine::Quat rot = engine::identity()) {
   engine::GameObject& go = s.create_object(name, &parent.transform());
   go.transform().set_local_position(pos);
   go.transform().set_local_rotation(rot);
   return go;
 }
 
-engine::GameObject& element(engine::Scene& s, engine::GameObject& course, const char* name, float length,
-                            float turn_degrees) {
+engine::GameObject& element(engine::Scene& s, engine::GameObject& course, const char* name,
+                            float length, float turn_degrees) {
   engine::GameObject& e = child(s, course, name, {0, 0, 0});
   e.add_component<game::LevelElement>();
   child(s, e, "Head_Point", {0, 0, length}, engine::euler(0, turn_degrees, 0));
@@ -35,7 +35,8 @@ DemoCourse build_demo_course(engine::Scene& s) {
   engine::GameObject& finish = element(s, course, "Finish", 25, 0);
   for (int i = 0; i < 4; ++i)
     d.builder->spawn_points.emplace_back(
-        child(s, start, ("Spawn_" + std::to_string(i)).c_str(), {-3.0f + 2.0f * i, 0, 2}).transform());
+        child(s, start, ("Spawn_" + std::to_string(i)).c_str(), {-3.0f + 2.0f * i, 0, 2})
+            .transform());
 
   d.spinner = &child(s, start, "Spinner", {0, 0.5f, 12});
   d.spinner->add_component<game::RotateObstacle>().torque = {0, 90, 0};
@@ -53,7 +54,8 @@ DemoCourse build_demo_course(engine::Scene& s) {
   auto& track = d.tracker->add_component<game::TrackObstacle>();
   const engine::Vec3 corners[] = {{-3, 0.5f, 5}, {3, 0.5f, 5}, {3, 0.5f, 15}, {-3, 0.5f, 15}};
   for (int i = 0; i < 4; ++i) {
-    engine::GameObject& p = child(s, finish, ("Track_Point_" + std::to_string(i)).c_str(), corners[i]);
+    engine::GameObject& p =
+        child(s, finish, ("Track_Point_" + std::to_string(i)).c_str(), corners[i]);
     p.add_component<game::TrackPointObstacle>();
     track.tr_points.emplace_back(p.transform());
   }

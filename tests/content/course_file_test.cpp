@@ -104,7 +104,8 @@ const BrokenCase kBroken[] = {
      "/elements/0/checkpoints/0/size/0: must be positive, got -2"},
     {"track on one spot",
      [](Json& j) {
-       j["elements"][0]["trackers"] = Json::parse(R"([{"points": [[0, 1, 5], [0, 1, 5], [3, 1, 5]]}])");
+       j["elements"][0]["trackers"] =
+           Json::parse(R"([{"points": [[0, 1, 5], [0, 1, 5], [3, 1, 5]]}])");
      },
      "/elements/0/trackers/0/points/1: lies on point 0: a track segment needs a length"},
     {"gun without bullets",
