@@ -111,6 +111,8 @@ TEST_F(MatchTest, TheBotThatTakesTheLastSlotEndsTheFinal) {
   w.run_frames(3);
   EXPECT_EQ(state(), GameState::LOST);
   EXPECT_EQ(rig->get_target(), &last.transform()) << "the camera shows the bot that finished";
+  match->camera_reset_lost();
+  EXPECT_EQ(rig->get_target(), &player->transform()) << "and can be put back on the player";
   EXPECT_FALSE(result_open());
   w.run_seconds(1.05f);
   EXPECT_TRUE(result_open());

@@ -535,3 +535,16 @@ TEST_F(MatchTest, AWholeMatchFromTheMenuToTheWinnerAndBack) {
   EXPECT_EQ(names(rec.seen),
             "INACTIVE " + round + " " + round + " " + round + " " + round + " INACTIVE");
 }
+
+TEST_F(MatchTest, ThePlayButtonStartsMatchmakingOnceTheCoverIsOpaque) {
+  set_profile(true);
+  load();
+  play();
+  run_to_go();
+  match->on_button_play();
+  w.run_seconds(0.5f);
+  EXPECT_EQ(state(), GameState::GO) << "still fading in";
+  w.run_seconds(fade->fadeTime);
+  EXPECT_EQ(state(), GameState::MATCHMAKING);
+  EXPECT_TRUE(matchmaking->game_object().active_self());
+}
