@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "engine/core/log.h"
 #include "game/bots/bots_manager.h"
 #include "game/camera/camera_controller.h"
 #include "game/character/player_controller.h"
@@ -168,11 +169,19 @@ void GameplayController::deactivate_all() {
 void GameplayController::load_level(int level_to_load_index) {
   for (auto& course : levels_objects) activate(course, false);
   const int count = static_cast<int>(levels_objects.size());
+  if (count == 0) {
+    engine::log().error("GameplayController: no courses under levels_root");
+    return;
+  }
   if (level_to_load_index >= count) level_to_load_index = count - 1;
   current_level_index = level_to_load_index;
   engine::GameObject& course = *levels_objects[static_cast<std::size_t>(level_to_load_index)];
   course.set_active(true);
   current_level = course.get_component<LevelBuilder>();
+  if (!current_level) {
+    engine::log().error("GameplayController: course '" + course.name() + "' has no LevelBuilder");
+    return;
+  }
   current_level->build();
   must_load_level = false;
 }
@@ -240,11 +249,18 @@ void GameplayController::set_state(GameState new_state) {
       if (must_load_level) load_level(current_level_index);
       bots_manager->kill_bots();
       player_controller->first_init(DataManager::instance().user_data.current_skin, false);
-      player_controller->set_ready(current_level->spawn_points.at(0)->position(),
-                                   engine::identity());
+      if (!current_level || current_level->spawn_points.empty() ||
+          !current_level->spawn_points[0]) {
+        // A course the scene got wrong: said once, and the round goes on without a placement
+        // rather than bringing the game down.
+        engine::log().error("GameplayController: the course has no spawn point for the player");
+      } else {
+        player_controller->set_ready(current_level->spawn_points[0]->position(),
+                                     engine::identity());
+      }
       camera_controller->set_camera_target({0, 0, -80}, true);
       camera_controller->set_camera_rot_target({40, 0, 0}, true);
-      camera_controller->set_target(current_level->Finish_Position, true);
+      if (current_level) camera_controller->set_target(current_level->Finish_Position, true);
       activate(level_panel, true);
       if (level_panel_ui) level_panel_ui->set_round(current_round);
       break;

@@ -548,3 +548,29 @@ TEST_F(MatchTest, ThePlayButtonStartsMatchmakingOnceTheCoverIsOpaque) {
   EXPECT_EQ(state(), GameState::MATCHMAKING);
   EXPECT_TRUE(matchmaking->game_object().active_self());
 }
+
+TEST_F(MatchTest, ABrokenCourseSetUpIsReportedAndTheMatchGoesOn) {
+  struct Case {
+    const char* name;
+    const char* error;
+  };
+  for (const Case& c : {Case{"no courses", "no courses under levels_root"},
+                        Case{"no spawn points", "no spawn point for the player"},
+                        Case{"no builder", "has no LevelBuilder"}}) {
+    SCOPED_TRACE(c.name);
+    MatchWorld m;
+    const std::string name = c.name;
+    for (int i = 0; i < kCourses; ++i) {
+      if (name == "no courses")
+        m.courses[static_cast<std::size_t>(i)]->transform().set_parent(nullptr);
+      if (name == "no spawn points") m.builders[static_cast<std::size_t>(i)]->spawn_points.clear();
+      if (name == "no builder") m.w.scene.destroy(*m.builders[static_cast<std::size_t>(i)]);
+    }
+    m.set_profile(true);
+    m.load();
+    m.play();
+    m.run_to_go();
+    EXPECT_TRUE(m.w.logged(c.error));
+    EXPECT_EQ(m.state(), GameState::GO);
+  }
+}
