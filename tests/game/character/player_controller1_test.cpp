@@ -26,7 +26,7 @@ struct AltWorld : RaceWorld {
   engine::Canvas& canvas = engine::Canvas::create(w.scene, "Canvas");
   game::PlayerController1* pc = nullptr;
 
-  explicit AltWorld(bool bot = false, bool go = true) {
+  explicit AltWorld(bool bot = false, bool racing = true) {
     engine::RectTransform& area =
         engine::RectTransform::create(w.scene, "Area", &canvas.transform());
     area.set_size_delta({540, 800});
@@ -54,7 +54,7 @@ struct AltWorld : RaceWorld {
     pc->first_init(5, bot);
     pc->set_ready({0, 0, 0}, engine::identity());
     w.run_frames(3);
-    if (go) pc->set_go();
+    if (racing) pc->set_go();
   }
 
   /// A quick touch and release on the stick.
