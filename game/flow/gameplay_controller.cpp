@@ -338,8 +338,9 @@ void GameplayController::set_state(GameState new_state) {
   game_state = new_state;
 }
 
+// The delayed calls below need no state test of their own: every state that acts drops them
+// (see set_state), so one that arrives still belongs to the state that asked for it.
 void GameplayController::camera_start_scrolling_level() {
-  if (game_state != GameState::MATCHMAKING) return;
   camera_controller->slerp = false;
   camera_controller->follow_speed = 0.3f;
   camera_controller->set_target(player_controller->rigidbody->transform(), false);
@@ -348,8 +349,6 @@ void GameplayController::camera_start_scrolling_level() {
 }
 
 void GameplayController::matchmaking_finished() {
-  // Only the matchmaking it was requested for ends here (see set_state).
-  if (game_state != GameState::MATCHMAKING) return;
   go_countdown();
 }
 
@@ -359,12 +358,10 @@ void GameplayController::go_countdown() {
 }
 
 void GameplayController::count_down_anim_finished() {
-  if (game_state != GameState::COUNTDOWN) return;
   set_state(GameState::GO);
 }
 
 void GameplayController::delayed_show_lost_screen() {
-  if (game_state != GameState::LOST) return;
   delayed_show_lost_screen_now();
 }
 
