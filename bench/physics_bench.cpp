@@ -4,7 +4,9 @@
 //
 // Each step, for both: the obstacles slide, every character probes the ground with one ray,
 // accelerates forwards, has its horizontal speed capped, and goes back to the start at the end
-// of the course. Ours also reports the step's trigger and collision calls.
+// of the course. Ours also reports the step's trigger and collision calls. Both filter alike:
+// statics (ground, triggers, obstacles) never pair with statics; the broadphase pair counts of
+// both are printed at the end so a baseline that filters less (or more) shows.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -15,6 +17,7 @@
 
 #include "engine/physics/box_collider.h"
 #include "engine/physics/bullet_reference_scene.h"
+#include "engine/physics/bullet_world.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
@@ -153,6 +156,19 @@ const Course& course() {
   return c;
 }
 
+/// Broadphase pairs per step over the same steps of a fresh race, for either side.
+template <typename Race, typename Pairs>
+double pairs_per_step(Pairs&& pairs) {
+  constexpr int kSteps = 1000;
+  Race race(course());
+  long sum = 0;
+  for (int i = 0; i < kSteps; ++i) {
+    race.step();
+    sum += pairs(race);
+  }
+  return static_cast<double>(sum) / kSteps;
+}
+
 void BM_PhysicsStep_OurLayer(benchmark::State& state) {
   EngineRace race(course());
   for (auto _ : state) race.step();
@@ -206,8 +222,14 @@ int main(int argc, char** argv) {
   const double bare = reporter.time_of("BM_PhysicsStep_BareBullet");
   if (ours > 0 && bare > 0)
     std::printf(
-        "physics step: our layer %.1f us, bare Bullet %.1f us, ratio %.3f (target <= 1.30)\n", ours,
+        "physics step: our layer %.1f us, bare Bullet %.1f us, ratio %.3f (target <= 1.10)\n", ours,
         bare, ours / bare);
+  const double pairs_ours = pairs_per_step<EngineRace>(
+      [](EngineRace& r) { return r.physics.backend().broadphase_pair_count(); });
+  const double pairs_bare =
+      pairs_per_step<BulletRace>([](BulletRace& r) { return r.world.broadphase_pair_count(); });
+  std::printf("pairs: ours %.1f, bare %.1f (broadphase pairs per step, 1000 steps each)\n",
+              pairs_ours, pairs_bare);
   benchmark::Shutdown();
   return 0;
 }

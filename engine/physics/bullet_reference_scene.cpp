@@ -15,6 +15,9 @@ Vec3 vec(const btVector3& v) {
   return {v.x(), v.y(), v.z()};
 }
 constexpr int kGroundGroup = 64;
+/// Every group a static object can be in.
+constexpr int kStaticGroups =
+    btBroadphaseProxy::StaticFilter | btBroadphaseProxy::SensorTrigger | kGroundGroup;
 }  // namespace
 
 struct BulletReferenceScene::Impl {
@@ -37,8 +40,10 @@ struct BulletReferenceScene::Impl {
     o->setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(center)));
     o->setFriction(friction);
     o->forceActivationState(ISLAND_SLEEPING);
+    // Statics never pair with statics (moved obstacles, triggers and ground included), as in
+    // our layer: their mask leaves out every group a static can be in.
     world.addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter | group,
-                             btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+                             btBroadphaseProxy::AllFilter & ~kStaticGroups);
     statics.push_back(std::move(o));
     return *statics.back();
   }
@@ -123,6 +128,10 @@ bool BulletReferenceScene::ground_ray(Vec3 from, Vec3 to) const {
 
 void BulletReferenceScene::step(float dt) {
   impl_->world.stepSimulation(dt, 1, dt);
+}
+
+int BulletReferenceScene::broadphase_pair_count() const {
+  return impl_->world.getPairCache()->getNumOverlappingPairs();
 }
 
 }  // namespace engine

@@ -10,8 +10,8 @@
 namespace engine {
 
 /// Static boxes, trigger boxes, teleported obstacle boxes and capsule bodies, set up the way
-/// PhysicsWorld sets up the same objects (friction, sleeping statics, no deactivation), but
-/// stepped and queried with plain Bullet calls.
+/// PhysicsWorld sets up the same objects (friction, sleeping statics, no deactivation, statics
+/// never paired with statics), but stepped, filtered and queried with plain Bullet calls.
 class BulletReferenceScene {
  public:
   BulletReferenceScene();
@@ -43,6 +43,8 @@ class BulletReferenceScene {
   bool ground_ray(Vec3 from, Vec3 to) const;
   /// One step of `dt` seconds.
   void step(float dt);
+  /// Pairs in the broadphase's pair cache (what the filters let through).
+  int broadphase_pair_count() const;
 
  private:
   struct Impl;

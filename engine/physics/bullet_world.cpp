@@ -134,6 +134,11 @@ class BulletWorld::Filter : public btOverlapFilterCallback {
  public:
   explicit Filter(const BulletWorld& world) : world_(world) {}
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    // Static colliders (and only they) are in the static group: a moved static meets every
+    // static near it here, so this test comes first and needs nothing but the proxies.
+    if ((p0->m_collisionFilterGroup & p1->m_collisionFilterGroup &
+         btBroadphaseProxy::StaticFilter) != 0)
+      return false;  // nothing moves: static against static
     const Info a = info_of(static_cast<const btCollisionObject*>(p0->m_clientObject));
     const Info b = info_of(static_cast<const btCollisionObject*>(p1->m_clientObject));
     if (!a.body && !b.body) return false;  // nothing moves: static against static
@@ -163,8 +168,17 @@ class BulletWorld::RayCallback : public btCollisionWorld::RayResultCallback {
   explicit RayCallback(int mask) : mask_(static_cast<std::uint32_t>(mask)) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (o->getUserIndex() != kColliderObject) return true;
-    const auto* e = static_cast<const ColliderEntry*>(o->getUserPointer());
+    const ColliderEntry* e = nullptr;
+    if (o->getUserIndex() == kColliderObject) {
+      e = static_cast<const ColliderEntry*>(o->getUserPointer());
+    } else {
+      // A body shaped by one collider is that collider: skip it here, before the shape test,
+      // when the ray would not see it (a runner's ground probe starts inside its own capsule).
+      const auto* b = static_cast<const BodyEntry*>(o->getUserPointer());
+      if (b->compound) return true;         // its children are filtered one by one
+      if (b->solids.empty()) return false;  // an empty shape: nothing to hit
+      e = b->solids.front();
+    }
     return !e->trigger && seen(e->layer);
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
@@ -432,6 +446,7 @@ void BulletWorld::detach_collider(ColliderEntry& e) {
     e.own.reset();
   }
   if (e.static_index >= 0) {
+    e.pose_watch.unwatch();
     const auto i = static_cast<std::size_t>(e.static_index);
     statics_[i] = statics_.back();
     statics_[i]->static_index = static_cast<int>(i);
@@ -466,6 +481,18 @@ void BulletWorld::make_static(ColliderEntry& e) {
   e.stamp = e.transform->change_stamp();
   e.static_index = static_cast<int>(statics_.size());
   statics_.push_back(&e);
+  e.pose_watch.entry = &e;
+  e.pose_watch.watch(*e.transform);
+}
+
+void ColliderEntry::PoseWatch::transform_changed() {
+  entry->world->static_moved(*entry);
+}
+
+void BulletWorld::static_moved(ColliderEntry& e) {
+  if (e.pose_queued) return;
+  e.pose_queued = true;
+  moved_statics_.push_back(&e);
 }
 
 void BulletWorld::rebuild_body(BodyEntry& b) {
@@ -622,6 +649,8 @@ void BulletWorld::set_layers_collide(int a, int b, bool collide) {
 }
 
 void BulletWorld::free_graveyard() {
+  if (!dead_colliders_.empty())
+    std::erase_if(moved_statics_, [](const ColliderEntry* e) { return !e->alive; });
   dead_colliders_.clear();
   dead_bodies_.clear();
   retired_compounds_.clear();
@@ -678,14 +707,23 @@ void BulletWorld::place_triggers(BodyEntry& b) {
 }
 
 void BulletWorld::sync_poses() {
-  for (std::size_t i = 0; i < statics_.size(); ++i) {
-    ColliderEntry& e = *statics_[i];
+  // Only the statics that told us they changed, in the order of statics_ (the order in which a
+  // pass over all of them would update the broadphase).
+  std::sort(moved_statics_.begin(), moved_statics_.end(),
+            [](const ColliderEntry* a, const ColliderEntry* b) {
+              return a->static_index < b->static_index;
+            });
+  for (std::size_t i = 0; i < moved_statics_.size(); ++i) {
+    ColliderEntry& e = *moved_statics_[i];
+    e.pose_queued = false;
+    if (!e.alive || e.static_index < 0) continue;
     if (e.transform->change_stamp() != e.stamp) move_static(e);
     if (e.object->layer() != e.layer) {
       e.layer = e.object->layer();
       readd(e.own.get());
     }
   }
+  moved_statics_.clear();
   for (auto& bp : bodies_) {
     BodyEntry& b = *bp;
     if (!b.in_world) continue;

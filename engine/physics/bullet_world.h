@@ -22,6 +22,7 @@
 
 #include "engine/core/math.h"
 #include "engine/physics/raycast_hit.h"
+#include "engine/scene/transform.h"
 
 namespace engine {
 
@@ -75,6 +76,13 @@ struct ColliderEntry {
   btTransform offset = btTransform::getIdentity();  // a trigger's pose in its body's Bullet frame
   int static_index = -1;                            // position in BulletWorld::statics_
   std::size_t slot = 0;                             // position in BulletWorld::colliders_
+  /// While static: queues the collider for the next pose pass when its transform moves or its
+  /// layer changes, so a step looks only at the statics that changed.
+  struct PoseWatch : TransformWatch {
+    ColliderEntry* entry = nullptr;
+    void transform_changed() override;
+  } pose_watch;
+  bool pose_queued = false;  // in BulletWorld::moved_statics_
 };
 
 /// The record of one enabled rigid body.
@@ -173,6 +181,10 @@ class BulletWorld {
   std::size_t collider_count() const { return colliders_.size(); }
   /// Enabled bodies.
   std::size_t body_count() const { return bodies_.size(); }
+  /// Pairs in the broadphase's pair cache (what the filters let through).
+  int broadphase_pair_count() const { return world_->getPairCache()->getNumOverlappingPairs(); }
+  /// A static collider's transform moved or its layer changed: it is looked at in the next step.
+  void static_moved(ColliderEntry& e);
 
  private:
   class Filter;
@@ -232,6 +244,7 @@ class BulletWorld {
   std::vector<std::unique_ptr<ColliderEntry>> colliders_;
   std::vector<std::unique_ptr<BodyEntry>> bodies_;
   std::vector<ColliderEntry*> statics_;
+  std::vector<ColliderEntry*> moved_statics_;  // statics to look at in the next pose pass
   std::vector<BodyEntry*> write_order_;
   std::vector<ColliderEntry*> dirty_colliders_;
   std::vector<BodyEntry*> dirty_bodies_;

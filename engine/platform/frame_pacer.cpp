@@ -22,12 +22,16 @@ FramePacer::Clock::time_point FramePacer::next_frame(Clock::time_point now) {
 }
 
 float FramePacer::wait() {
-  const bool first = !started_;
-  const Clock::time_point due = next_frame(Clock::now());
-  std::this_thread::sleep_until(due);
+  if (!started_) {
+    // The first frame starts at once (nothing came before it to keep a rhythm with); the rhythm
+    // counts from here.
+    started_ = true;
+    deadline_ = last_ = Clock::now();
+    return 1.0f / static_cast<float>(fps_);
+  }
+  std::this_thread::sleep_until(next_frame(Clock::now()));
   const Clock::time_point now = Clock::now();
-  const float dt =
-      first ? 1.0f / static_cast<float>(fps_) : std::chrono::duration<float>(now - last_).count();
+  const float dt = std::chrono::duration<float>(now - last_).count();
   last_ = now;
   return dt;
 }

@@ -24,8 +24,8 @@ class FramePacer {
   /// When the next frame should begin, for a frame that ended at `now`: one period after the
   /// previous deadline, or `now` itself when that is more than a period ago.
   Clock::time_point next_frame(Clock::time_point now);
-  /// Sleeps until the next frame is due and returns the seconds since the previous call (one
-  /// period on the first call).
+  /// Sleeps until the next frame is due and returns the seconds since the previous call. The
+  /// first call returns at once with one period: the first frame starts the rhythm.
   float wait();
 
  private:

@@ -25,11 +25,37 @@ void GameObject::set_active(bool active) {
   if (loaded_ && alive() && was != now) scene_->activation_changed(*this, now);
 }
 
+void GameObject::set_layer(int layer) {
+  if (layer == layer_) return;
+  layer_ = layer;
+  transform_->notify_watches();
+}
+
 void GameObject::attach(std::unique_ptr<Component> c) {
   c->owner_ = this;
   Component& ref = *c;
   components_.push_back(std::move(c));
+  forget_lookups();
   scene_->on_component_added(*this, ref);
+}
+
+GameObject::TypeLookup GameObject::find_matches(const void* type, Cast cast) const {
+  for (const TypeLookup& l : type_lookups_)
+    if (l.type == type) return l;
+  TypeLookup l{type, static_cast<std::uint32_t>(type_matches_.size()), 0};
+  for (const auto& c : components_)
+    if (void* t = cast(c.get())) {
+      type_matches_.push_back({c.get(), t});
+      ++l.count;
+    }
+  type_lookups_.push_back(l);
+  return l;
+}
+
+void GameObject::forget_lookups() {
+  ++lookup_generation_;
+  type_lookups_.clear();
+  type_matches_.clear();
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 // A scene object: name, tag, layer, active flag, a transform, and components.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -28,7 +29,8 @@ class GameObject : public Object {
   bool compare_tag(std::string_view tag) const { return tag_ == tag; }
   /// Layer index into the project's layer table.
   int layer() const { return layer_; }
-  void set_layer(int layer) { layer_ = layer; }
+  /// Changes the layer; whoever watches the transform hears of it (the physics world refilters).
+  void set_layer(int layer);
 
   /// The object's own active flag.
   bool active_self() const { return active_self_; }
@@ -62,8 +64,9 @@ class GameObject : public Object {
     if constexpr (std::is_base_of_v<T, Transform>) {
       return transform_.get();
     } else {
-      for (const auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && t->alive()) return t;
+      const TypeLookup l = lookup<T>();
+      for (std::uint32_t i = l.first; i < l.first + l.count; ++i)
+        if (type_matches_[i].component->alive()) return static_cast<T*>(type_matches_[i].as_type);
       return nullptr;
     }
   }
@@ -71,9 +74,22 @@ class GameObject : public Object {
   template <typename T>
   std::vector<T*> get_components() const {
     std::vector<T*> out;
-    for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && t->alive()) out.push_back(t);
+    for_each_component<T>([&](T& t) { out.push_back(&t); });
     return out;
+  }
+  /// Calls `fn(T&)` for every component of type T on this object (the transform aside, as in
+  /// get_components), in the order they were added, without building a list. Components `fn` adds
+  /// are visited too.
+  template <typename T, typename Fn>
+  void for_each_component(Fn&& fn) const {
+    TypeLookup l = lookup<T>();
+    for (std::uint32_t k = 0; k < l.count; ++k) {
+      const TypeMatch m = type_matches_[l.first + k];
+      if (!m.component->alive()) continue;
+      const std::uint64_t generation = lookup_generation_;
+      fn(*static_cast<T*>(m.as_type));
+      if (generation != lookup_generation_) l = lookup<T>();  // the list changed under us
+    }
   }
   /// The first T on this object or below it, in hierarchy order (a parent before its children,
   /// siblings in order); inactive objects only when asked.
@@ -91,7 +107,7 @@ class GameObject : public Object {
   std::vector<T*> get_components_in_children(bool include_inactive = false) const {
     std::vector<T*> out;
     visit_hierarchy(include_inactive, [&](const GameObject& g) {
-      for (T* t : g.get_components<T>()) out.push_back(t);
+      g.template for_each_component<T>([&](T& t) { out.push_back(&t); });
       return true;
     });
     return out;
@@ -126,6 +142,36 @@ class GameObject : public Object {
   friend class Transform;
   void attach(std::unique_ptr<Component> c);
 
+  // Component lookups by type are answered from a per-object cache: the first lookup of a type
+  // runs dynamic_cast over the components once, later ones only compare a type key. The cache is
+  // dropped whenever the component list changes; destroyed components are skipped on the way out.
+  /// A component that is a T, and the same object seen as a T.
+  struct TypeMatch {
+    const Component* component;
+    void* as_type;
+  };
+  /// The cached answer for one type: `count` matches from `first` in `type_matches_`.
+  struct TypeLookup {
+    const void* type;
+    std::uint32_t first;
+    std::uint32_t count;
+  };
+  using Cast = void* (*)(Component*);
+  template <typename T>
+  static inline constexpr char kTypeKey = 0;  // its address identifies T
+  template <typename T>
+  static void* cast_to(Component* c) {
+    return const_cast<std::remove_cv_t<T>*>(dynamic_cast<T*>(c));
+  }
+  template <typename T>
+  TypeLookup lookup() const {
+    return find_matches(&kTypeKey<std::remove_cv_t<T>>, &cast_to<T>);
+  }
+  /// The components `cast` accepts, worked out once per type key. Indices stay valid while the
+  /// component list is unchanged (later lookups only append).
+  TypeLookup find_matches(const void* type, Cast cast) const;
+  void forget_lookups();
+
   Scene* scene_;
   std::string name_;
   std::string tag_ = "Untagged";
@@ -136,6 +182,9 @@ class GameObject : public Object {
   bool destroy_requested_ = false;
   std::unique_ptr<Transform> transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  mutable std::vector<TypeLookup> type_lookups_;
+  mutable std::vector<TypeMatch> type_matches_;
+  std::uint64_t lookup_generation_ = 0;  // counts changes of the component list
 };
 
 }  // namespace engine

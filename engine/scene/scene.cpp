@@ -346,6 +346,7 @@ void Scene::destroy_component_now(Component& c) {
   }
   c.mark_destroyed();
   std::erase_if(go.components_, [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+  go.forget_lookups();
 }
 
 void Scene::unload_objects() {

@@ -26,14 +26,48 @@ Mat4 local_matrix(Vec3 p, Quat r, Vec3 s) {
 Transform& Component::transform() const { return owner_->transform(); }
 Scene& Component::scene() const { return owner_->scene(); }
 
-void Transform::mark_dirty() {
-  // A clean transform has clean ancestors, so a dirty one already has dirty descendants.
-  if (dirty_) {
-    stamp_ = next_stamp();
-    return;
+Transform::~Transform() {
+  for (TransformWatch* w = watches_; w;) {
+    TransformWatch* next = w->next_;
+    w->watched_ = nullptr;
+    w->next_ = nullptr;
+    w = next;
   }
-  dirty_ = true;
+}
+
+void TransformWatch::watch(Transform& t) {
+  unwatch();
+  watched_ = &t;
+  next_ = t.watches_;
+  t.watches_ = this;
+}
+
+void TransformWatch::unwatch() {
+  if (!watched_) return;
+  for (TransformWatch** link = &watched_->watches_; *link; link = &(*link)->next_)
+    if (*link == this) {
+      *link = next_;
+      break;
+    }
+  watched_ = nullptr;
+  next_ = nullptr;
+}
+
+void Transform::notify_watches() {
+  for (TransformWatch* w = watches_; w;) {
+    TransformWatch* next = w->next_;
+    w->transform_changed();
+    w = next;
+  }
+}
+
+void Transform::mark_dirty() {
+  // A clean transform has clean ancestors, so a dirty one already has dirty descendants (whose
+  // stamps and watches were told when they turned dirty, and who are read before they are clean).
   stamp_ = next_stamp();
+  notify_watches();
+  if (dirty_) return;
+  dirty_ = true;
   for (Transform* c : children_) c->mark_dirty();
 }
 

@@ -14,9 +14,41 @@ namespace engine {
 /// Frame in which `rotate` and `translate` apply their argument.
 enum class Space { SELF, WORLD };
 
+class Transform;
+
+/// Hears when one transform's world pose may have changed or its object's layer changed, so a
+/// system can keep only what moved in step instead of checking everything it holds each frame.
+class TransformWatch {
+ public:
+  TransformWatch() = default;
+  TransformWatch(const TransformWatch&) = delete;
+  TransformWatch& operator=(const TransformWatch&) = delete;
+
+  /// Starts watching `t` (leaving what it watched before).
+  void watch(Transform& t);
+  /// Stops watching (nothing happens when it watches nothing).
+  void unwatch();
+  /// The transform watched, or null (also once that transform is gone).
+  Transform* watched() const { return watched_; }
+
+ protected:
+  ~TransformWatch() { unwatch(); }
+  /// Called on each change, in the middle of it: note what changed and read it later; do not
+  /// change transforms or the hierarchy here.
+  virtual void transform_changed() = 0;
+
+ private:
+  friend class Transform;
+  Transform* watched_ = nullptr;
+  TransformWatch* next_ = nullptr;  // the next watch of the same transform
+};
+
 /// The transform component every scene object has.
 class Transform : public Component {
  public:
+  Transform() = default;
+  ~Transform() override;
+
   // -- world pose
   /// World position.
   Vec3 position() const;
@@ -107,7 +139,10 @@ class Transform : public Component {
  private:
   friend class GameObject;
   friend class Scene;
+  friend class TransformWatch;
   void mark_dirty();
+  /// Tells every watch of this transform that something changed.
+  void notify_watches();
   void update_world() const;
   std::vector<Transform*>& sibling_list() const;
 
@@ -117,6 +152,7 @@ class Transform : public Component {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   std::uint64_t stamp_ = 1;
+  TransformWatch* watches_ = nullptr;
 
   mutable bool dirty_ = true;
   mutable Mat4 world_matrix_{1};

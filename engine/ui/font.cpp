@@ -1,11 +1,12 @@
 #include "engine/ui/font.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
+
+#include <sys/stat.h>
 
 #include <stb_truetype.h>
 
@@ -33,6 +34,27 @@ std::string& default_path() {
   static std::string p = Font::kDefaultPath;
   return p;
 }
+/// The default font once resolved (null until first asked for, and again after a path change):
+/// labels ask for it every frame, and a copy of the path and a cache search each time add up.
+FontRef& default_ref() {
+  static FontRef f;
+  return f;
+}
+
+/// The file's bytes, read in large blocks (a byte-at-a-time stream read was a good part of
+/// start-up); false when it cannot be opened. What cannot be read (a directory) comes back empty.
+bool read_file(const std::string& path, std::vector<unsigned char>& out) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  struct stat st {};
+  if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode))
+    out.reserve(static_cast<std::size_t>(st.st_size));
+  unsigned char block[1 << 16];
+  for (std::size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;)
+    out.insert(out.end(), block, block + n);
+  std::fclose(f);
+  return true;
+}
 }  // namespace
 
 struct Font::Face {
@@ -43,14 +65,12 @@ struct Font::Face {
 };
 
 Font::Font(std::string path) : path_(std::move(path)) {
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) {
+  auto face = std::make_unique<Face>();
+  if (!read_file(path_, face->data)) {
     log().error("Font file '" + path_ + "' cannot be read (" + std::strerror(errno) +
                 "); text widths are estimated");
     return;
   }
-  auto face = std::make_unique<Face>();
-  face->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   const int offset = face->data.empty() ? -1 : stbtt_GetFontOffsetForIndex(face->data.data(), 0);
   if (offset < 0 || !stbtt_InitFont(&face->info, face->data.data(), offset)) {
     log().error("Font file '" + path_ + "' is not a TrueType font; text widths are estimated");
@@ -72,17 +92,23 @@ FontRef Font::load(const std::string& path) {
 }
 
 FontRef Font::default_font() {
-  std::string path;
-  {
-    std::lock_guard lock(cache_mutex());
-    path = default_path();
+  std::lock_guard lock(cache_mutex());
+  FontRef& f = default_ref();
+  if (f) return f;
+  const std::string& path = default_path();
+  if (auto it = cache().find(path); it != cache().end()) {
+    f = it->second;
+  } else {
+    f = FontRef(new Font(path));
+    cache().emplace(path, f);
   }
-  return load(path);
+  return f;
 }
 
 void Font::set_default_path(std::string path) {
   std::lock_guard lock(cache_mutex());
   default_path() = std::move(path);
+  default_ref().reset();
 }
 
 bool Font::valid() const {

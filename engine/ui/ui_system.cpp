@@ -23,13 +23,25 @@ Rect intersect(Rect a, Rect b) {
   return {x0, y0, std::max(x1 - x0, 0.0f), std::max(y1 - y0, 0.0f)};
 }
 
-/// Sibling indices from the scene root down to `t`, to order canvases by hierarchy.
-std::vector<int> hierarchy_key(const Transform& t) {
-  std::vector<int> key;
-  for (const Transform* p = &t; p; p = p->parent()) key.push_back(p->sibling_index());
-  std::reverse(key.begin(), key.end());
-  return key;
+/// Appends the sibling indices from the scene root down to `t`, to order canvases by hierarchy.
+void append_hierarchy_key(const Transform& t, std::vector<int>& keys) {
+  const std::size_t first = keys.size();
+  for (const Transform* p = &t; p; p = p->parent()) keys.push_back(p->sibling_index());
+  std::reverse(keys.begin() + static_cast<std::ptrdiff_t>(first), keys.end());
 }
+
+/// Lets a walk know whether it is nested in another one (which owns the shared buffers).
+class WalkGuard {
+ public:
+  explicit WalkGuard(int& depth) : depth_(depth) { ++depth_; }
+  ~WalkGuard() { --depth_; }
+  WalkGuard(const WalkGuard&) = delete;
+  WalkGuard& operator=(const WalkGuard&) = delete;
+  bool nested() const { return depth_ > 1; }
+
+ private:
+  int& depth_;
+};
 }  // namespace
 
 UISystem::UISystem(Scene& scene) : SceneService(scene) {
@@ -55,24 +67,58 @@ void UISystem::remove_fitter(ContentSizeFitter& fitter) {
                 [&](const Ref<ContentSizeFitter>& f) { return !f || f.get() == &fitter; });
 }
 
-std::vector<Canvas*> UISystem::canvases() const {
-  std::vector<std::pair<Canvas*, std::vector<int>>> roots;
+void UISystem::sort_canvases(std::vector<CanvasOrder>& out, std::vector<int>& keys) const {
+  out.clear();
+  keys.clear();
   for (const Ref<Canvas>& c : canvases_)
-    if (c && c->is_active_and_enabled() && c->is_root())
-      roots.emplace_back(c.get(), hierarchy_key(c->transform()));
-  std::stable_sort(roots.begin(), roots.end(), [](const auto& a, const auto& b) {
-    if (a.first->sort_order != b.first->sort_order)
-      return a.first->sort_order < b.first->sort_order;
-    return a.second < b.second;
-  });
+    if (c && c->is_active_and_enabled() && c->is_root()) {
+      const std::size_t first = keys.size();
+      append_hierarchy_key(c->transform(), keys);
+      out.push_back({c.get(), first, keys.size() - first});
+    }
+  const auto before = [&keys](const CanvasOrder& a, const CanvasOrder& b) {
+    if (a.canvas->sort_order != b.canvas->sort_order)
+      return a.canvas->sort_order < b.canvas->sort_order;
+    return std::lexicographical_compare(
+        keys.begin() + static_cast<std::ptrdiff_t>(a.key_first),
+        keys.begin() + static_cast<std::ptrdiff_t>(a.key_first + a.key_size),
+        keys.begin() + static_cast<std::ptrdiff_t>(b.key_first),
+        keys.begin() + static_cast<std::ptrdiff_t>(b.key_first + b.key_size));
+  };
+  // An insertion sort: stable like the order it replaces, and it needs no buffer (a scene has a
+  // handful of canvases).
+  for (std::size_t i = 1; i < out.size(); ++i)
+    for (std::size_t j = i; j > 0 && before(out[j], out[j - 1]); --j) std::swap(out[j], out[j - 1]);
+}
+
+std::vector<Canvas*> UISystem::canvases() const {
+  std::vector<CanvasOrder> order;
+  std::vector<int> keys;
+  sort_canvases(order, keys);
   std::vector<Canvas*> out;
-  for (auto& r : roots) out.push_back(r.first);
+  out.reserve(order.size());
+  for (const CanvasOrder& o : order) out.push_back(o.canvas);
   return out;
 }
 
+template <typename Fn>
+void UISystem::for_each_canvas(Fn&& fn) const {
+  const WalkGuard guard(canvas_walks_);
+  if (guard.nested()) {
+    for (Canvas* c : canvases()) fn(*c);
+    return;
+  }
+  sort_canvases(order_, order_keys_);
+  for (std::size_t i = 0; i < order_.size(); ++i) fn(*order_[i].canvas);
+}
+
 void UISystem::layout() {
-  for (Canvas* c : canvases()) c->sync();
-  const auto fitters = fitters_;
+  for_each_canvas([](Canvas& c) { c.sync(); });
+  const WalkGuard guard(layouts_);
+  // Fitters may enable or disable others while they apply: go through the list as it was.
+  std::vector<Ref<ContentSizeFitter>> own;
+  std::vector<Ref<ContentSizeFitter>>& fitters = guard.nested() ? own : fitters_scratch_;
+  fitters.assign(fitters_.begin(), fitters_.end());
   for (const Ref<ContentSizeFitter>& f : fitters)
     if (f && f->is_active_and_enabled()) f->apply();
 }
@@ -82,35 +128,35 @@ void UISystem::visit(const GameObject& go, WalkState state, Fn& fn) const {
   if (!go.active_self()) return;
   if (const Canvas* nested = go.get_component<Canvas>(); nested && !nested->enabled()) return;
   // Groups on one object combine; a group that ignores its parents starts afresh from itself.
-  const auto groups = go.get_components<CanvasGroup>();
   bool ignore_parents = false;
-  for (const CanvasGroup* g : groups)
-    ignore_parents = ignore_parents || (g->enabled() && g->ignore_parent_groups);
+  go.for_each_component<CanvasGroup>([&](const CanvasGroup& g) {
+    ignore_parents = ignore_parents || (g.enabled() && g.ignore_parent_groups);
+  });
   if (ignore_parents) state.group = {};
-  for (const CanvasGroup* g : groups)
-    if (g->enabled()) {
-      state.group.alpha *= g->alpha;
-      state.group.interactable = state.group.interactable && g->interactable;
-      state.group.blocks_raycasts = state.group.blocks_raycasts && g->blocks_raycasts;
-    }
+  go.for_each_component<CanvasGroup>([&](const CanvasGroup& g) {
+    if (!g.enabled()) return;
+    state.group.alpha *= g.alpha;
+    state.group.interactable = state.group.interactable && g.interactable;
+    state.group.blocks_raycasts = state.group.blocks_raycasts && g.blocks_raycasts;
+  });
   if (const RectMask* mask = go.get_component<RectMask>(); mask && mask->enabled())
     if (const RectTransform* rt = go.get_component<RectTransform>()) {
       state.clip = state.clipped ? intersect(state.clip, rt->screen_rect()) : rt->screen_rect();
       state.clipped = true;
     }
-  for (const auto& c : go.components())
-    if (const auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->alive() && g->enabled())
-      fn(Visit{g, state.group, state.clipped, state.clip, state.sort_order});
+  go.for_each_component<Graphic>([&](const Graphic& g) {
+    if (g.enabled()) fn(Visit{&g, state.group, state.clipped, state.clip, state.sort_order});
+  });
   for (const Transform* child : go.transform().children()) visit(child->game_object(), state, fn);
 }
 
 template <typename Fn>
 void UISystem::walk(Fn&& fn) const {
-  for (const Canvas* c : canvases()) {
+  for_each_canvas([&](const Canvas& c) {
     WalkState s;
-    s.sort_order = c->sort_order;
-    visit(c->game_object(), s, fn);
-  }
+    s.sort_order = c.sort_order;
+    visit(c.game_object(), s, fn);
+  });
 }
 
 std::vector<GameObject*> UISystem::raycast_all(Vec2 screen) const {
@@ -132,58 +178,84 @@ GameObject* UISystem::raycast(Vec2 screen) const {
   return hits.empty() ? nullptr : hits.front();
 }
 
+const std::vector<DrawItem>& UISystem::draw_list() const {
+  if (!draw_list_wanted_) {
+    // Asked for the first time: build it now, and in every render step from here on.
+    auto& self = const_cast<UISystem&>(*this);  // services are never const objects
+    self.draw_list_wanted_ = true;
+    self.fill_draw_list();
+  }
+  return draw_list_;
+}
+
 const std::vector<DrawItem>& UISystem::build_draw_list() {
   layout();
-  draw_list_.clear();
+  fill_draw_list();
+  draw_list_wanted_ = true;
+  return draw_list_;
+}
+
+void UISystem::fill_draw_list() {
+  std::size_t count = 0;
   walk([&](const Visit& v) {
     const Graphic& g = *v.graphic;
     const RectTransform* rt = g.game_object().get_component<RectTransform>();
     if (!rt) return;
-    DrawItem item;
     const Color c = g.color, t = g.tint();
-    item.color = {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a * v.group.alpha};
-    if (item.color.a <= 0) return;
-    item.rect = rt->screen_rect();
-    if (v.clipped &&
-        (intersect(item.rect, v.clip).width <= 0 || intersect(item.rect, v.clip).height <= 0))
+    const Color color{c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a * v.group.alpha};
+    if (color.a <= 0) return;
+    const Rect rect = rt->screen_rect();
+    if (v.clipped && (intersect(rect, v.clip).width <= 0 || intersect(rect, v.clip).height <= 0))
       return;
+    const auto* image = dynamic_cast<const Image*>(&g);
+    const auto* text = image ? nullptr : dynamic_cast<const Text*>(&g);
+    if (!image && (!text || text->text.empty()))
+      return;  // nothing to draw, or a kind the
+               // renderer does not know
+    // Items are reused from frame to frame: a label keeps its string buffer.
+    if (count == draw_list_.size()) draw_list_.emplace_back();
+    DrawItem& item = draw_list_[count];
+    std::string text_buffer = std::move(item.text);
+    item = DrawItem{};
+    item.text = std::move(text_buffer);
+    item.text.clear();
+    item.color = color;
+    item.rect = rect;
     const auto corners = rt->world_corners();
     for (std::size_t i = 0; i < 4; ++i) item.corners[i] = Vec2(corners[i]);
     item.clipped = v.clipped;
     item.clip_rect = v.clip;
     item.canvas_sort_order = v.sort_order;
     item.object = g.game_object();
-    if (const auto* image = dynamic_cast<const Image*>(&g)) {
+    if (image) {
       item.kind = DrawItem::Kind::IMAGE;
       item.sprite = image->sprite;
       item.image_type = image->type;
       item.preserve_aspect = image->preserve_aspect;
-    } else if (const auto* text = dynamic_cast<const Text*>(&g)) {
-      if (text->text.empty()) return;
+    } else {
       item.kind = DrawItem::Kind::TEXT;
-      item.text = text->text;
+      item.text.assign(text->text);
       item.font = text->font ? text->font : Font::default_font();
       item.font_size =
           static_cast<float>(text->font_size) * std::abs(g.transform().lossy_scale().y);
       item.alignment = text->alignment;
       item.line_spacing = text->line_spacing;
-    } else {
-      return;  // a graphic kind the renderer does not know
     }
-    item.order = static_cast<int>(draw_list_.size());
-    draw_list_.push_back(std::move(item));
+    item.order = static_cast<int>(count);
+    ++count;
   });
-  return draw_list_;
+  draw_list_.resize(count);
 }
 
 void UISystem::render() {
-  build_draw_list();
+  layout();
+  if (draw_list_wanted_) fill_draw_list();
 }
 
 std::string UISystem::describe() const {
   std::string out;
   char buf[256];
-  for (const DrawItem& d : draw_list_) {
+  for (const DrawItem& d : draw_list()) {
     const std::string path = d.object ? d.object->transform().path() : std::string("(destroyed)");
     std::snprintf(
         buf, sizeof buf, "#%d %s %s rect=(%.1f, %.1f, %.1f x %.1f) color=(%.2f, %.2f, %.2f, %.2f)",

@@ -48,8 +48,9 @@ class UISystem : public SceneService {
   /// Every raycast target under a screen point, top-most first.
   std::vector<GameObject*> raycast_all(Vec2 screen) const;
 
-  /// The draw list built in the frame's render step.
-  const std::vector<DrawItem>& draw_list() const { return draw_list_; }
+  /// The draw list of the frame's render step. The render step builds it only once somebody has
+  /// asked for it (a drawing backend, a test); the first request builds it there and then.
+  const std::vector<DrawItem>& draw_list() const;
   /// Lays out and rebuilds the draw list now.
   const std::vector<DrawItem>& build_draw_list();
   /// The draw list as text, one line per element ("#3 Canvas/Menu/Play image ...").
@@ -72,14 +73,33 @@ class UISystem : public SceneService {
     Rect clip;
     int sort_order = 0;
   };
+  /// A root canvas and where it sits in the hierarchy (its key in `order_keys_`).
+  struct CanvasOrder {
+    Canvas* canvas;
+    std::size_t key_first, key_size;
+  };
   template <typename Fn>
   void walk(Fn&& fn) const;
   template <typename Fn>
   void visit(const GameObject& go, WalkState state, Fn& fn) const;
+  template <typename Fn>
+  void for_each_canvas(Fn&& fn) const;
+  /// Sorts the enabled root canvases into `out`, using `keys` for their hierarchy keys.
+  void sort_canvases(std::vector<CanvasOrder>& out, std::vector<int>& keys) const;
+  /// Builds the draw list from the current layout.
+  void fill_draw_list();
 
   std::vector<Ref<Canvas>> canvases_;
   std::vector<Ref<ContentSizeFitter>> fitters_;
   std::vector<DrawItem> draw_list_;
+  bool draw_list_wanted_ = false;  // somebody reads the draw list: build it every render step
+  // Buffers reused from frame to frame so a steady frame allocates nothing. A nested walk (a
+  // layout that lays out again) falls back to buffers of its own.
+  mutable std::vector<CanvasOrder> order_;
+  mutable std::vector<int> order_keys_;
+  mutable std::vector<Ref<ContentSizeFitter>> fitters_scratch_;
+  mutable int canvas_walks_ = 0;
+  int layouts_ = 0;  // layout passes under way
   std::shared_ptr<int> token_ =
       std::make_shared<int>(0);  // lets the screen call us only while we live
 };
