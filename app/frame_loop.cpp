@@ -1,5 +1,8 @@
 #include "app/frame_loop.h"
 
+#include <chrono>
+#include <thread>
+
 #include "engine/platform/app.h"
 #include "engine/platform/sdl_window.h"
 
@@ -20,6 +23,10 @@ float WindowBackend::frame_delta() {
   if (timing_ == Timing::FIXED_FAST) return kFixedFrame;
   if (scene_) pacer_.set_target_frame_rate(scene_->service<engine::App>().target_frame_rate());
   const float measured = pacer_.wait();
+  if (was_paused_) {
+    was_paused_ = false;
+    return kFixedFrame;
+  }
   return timing_ == Timing::MEASURED ? measured : kFixedFrame;
 }
 
@@ -27,8 +34,19 @@ void WindowBackend::end_frame() {
   window_.swap_buffers();
 }
 
+bool WindowBackend::paused() const {
+  const bool paused = timing_ == Timing::MEASURED && !window_.has_focus();
+  if (paused) was_paused_ = true;
+  return paused;
+}
+
 bool FrameLoop::step() {
   if (!backend_.begin_frame(scene_)) return false;
+  if (backend_.paused()) {
+    // Nothing moves while the player is away; the last frame stays on screen.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return true;
+  }
   for (FrameClient* c : clients_) c->before_tick(scene_);
   scene_.tick(backend_.frame_delta());
   ++frames_;
@@ -58,7 +76,7 @@ RunEnd FrameLoop::run(const Limits& limits) {
     if (work_done()) return RunEnd::WORK_DONE;
     if (limits.reached(scene_.time().time_precise(), frames_)) return RunEnd::LIMIT;
     if (scene_.service<engine::App>().quit_requested()) return RunEnd::QUIT;
-    backend_.end_frame();
+    if (!backend_.paused()) backend_.end_frame();
   }
 }
 

@@ -59,6 +59,9 @@ class FrameBackend {
   virtual float frame_delta() = 0;
   /// Shows the frame that was just drawn.
   virtual void end_frame() {}
+  /// Whether the game is paused (a played window that lost the focus): the loop then keeps
+  /// pumping events but neither ticks nor draws until it is not.
+  virtual bool paused() const { return false; }
 };
 
 /// No window, no waiting: every frame is 1/60 s long and follows the last at once.
@@ -84,12 +87,15 @@ class WindowBackend : public FrameBackend {
   bool begin_frame(engine::Scene& scene) override;
   float frame_delta() override;
   void end_frame() override;
+  /// A window played in real time pauses while it has no focus; fixed-frame runs never pause.
+  bool paused() const override;
 
  private:
   engine::SdlWindow& window_;
   Timing timing_;
   engine::FramePacer pacer_;
   engine::Scene* scene_ = nullptr;
+  mutable bool was_paused_ = false;  // the first frame after a pause does not count the pause
 };
 
 /// Why a run ended.

@@ -17,7 +17,9 @@
 #include "app/progress_line.h"
 #include "app/run_report.h"
 #include "app/script_player.h"
+#include "app/stats_line.h"
 #include "content/demo_scene.h"
+#include "content/game_scene.h"
 #include "engine/audio/audio_device.h"
 #include "engine/core/random.h"
 #include "engine/platform/input.h"
@@ -131,6 +133,7 @@ struct Session {
   std::unique_ptr<MatchRecorder> recorder;
   std::unique_ptr<MenuPilot> pilot;
   std::unique_ptr<ProgressLine> progress;
+  std::unique_ptr<StatsLine> stats;
 };
 
 /// Builds the scene and the frame clients.
@@ -171,6 +174,8 @@ void set_up(const Options& o, engine::Scene& scene, std::optional<InputScript>& 
       stderr, long_run && ProgressLine::is_terminal(stderr),
       [recorder] { return recorder ? recorder->matches_finished() : 0; },
       o.autopilot ? o.matches : 0);
+  // Statistics keep out of a report that goes to standard output.
+  if (o.stats) s.stats = std::make_unique<StatsLine>(o.report == "-" ? stderr : stdout);
 }
 
 void add_clients(FrameLoop& loop, Session& s) {
@@ -179,6 +184,7 @@ void add_clients(FrameLoop& loop, Session& s) {
   if (s.printer) loop.add(*s.printer);
   if (s.recorder) loop.add(*s.recorder);
   loop.add(*s.progress);
+  if (s.stats) loop.add(*s.stats);
 }
 
 Limits limits_of(const Options& o, bool ends_by_itself) {
@@ -224,11 +230,25 @@ int play(const Options& o, engine::Scene& scene, FrameBackend& backend, Session&
   return status;
 }
 
+/// Sets the run up; false, with the course file's errors on stderr, when a course cannot be
+/// played.
+bool try_set_up(const Options& o, engine::Scene& scene, std::optional<InputScript>& script,
+                RunReport& report, Session& s, std::FILE* info) {
+  try {
+    set_up(o, scene, script, report, s, info);
+  } catch (const content::CourseLoadError& e) {
+    for (const std::string& line : e.lines())
+      std::fprintf(stderr, "round-rush: %s\n", line.c_str());
+    return false;
+  }
+  return true;
+}
+
 int run_headless(const Options& o, std::optional<InputScript>& script, RunReport& report) {
   engine::Scene scene;
   Session s;
   std::FILE* info = o.report == "-" ? stderr : stdout;
-  set_up(o, scene, script, report, s, info);
+  if (!try_set_up(o, scene, script, report, s, info)) return 1;
   HeadlessBackend backend;
   return play(o, scene, backend, s, report, nullptr);
 }
@@ -261,7 +281,7 @@ int run_window(const Options& o, std::optional<InputScript>& script, RunReport& 
     }
     if (status == 0) {
       Session s;
-      set_up(o, scene, script, report, s, info);
+      if (!try_set_up(o, scene, script, report, s, info)) return 1;
       const auto timing = fast               ? WindowBackend::Timing::FIXED_FAST
                           : o.fixed_frames() ? WindowBackend::Timing::FIXED_PACED
                                              : WindowBackend::Timing::MEASURED;

@@ -26,8 +26,13 @@ constexpr float kJumpCooldown = 0.45f;
 constexpr float kStillSpeed = 0.6f;
 /// Closer than this (m, horizontally) the goal counts as reached.
 constexpr float kGoalReached = 0.4f;
+/// From the body's centre to just outside its capsule, where the obstacle ray starts (m).
+constexpr float kBodyClearance = 0.6f;
+/// How far ahead the obstacle ray looks: this much, and more the faster the character runs.
+constexpr float kObstacleLook = 0.8f;
+constexpr float kObstacleLookPerSpeed = 0.12f;
 /// The share of a zone's half-size that the autopilot aims into.
-constexpr float kZoneInner = 0.5f;
+constexpr float kZoneInner = 0.25f;
 
 engine::Vec3 flat(engine::Vec3 v) {
   return {v.x, 0, v.z};
@@ -40,6 +45,7 @@ void Autopilot::awake() {
   pad_ = ControlPadDriver(scene().service<engine::Input>(), stick, jump_button);
   random_.set_seed(seed);
   ground_mask_ = engine::layers().get_mask({"Ground"});
+  obstacle_mask_ = ~(ground_mask_ | engine::layers().get_mask({"Ignore Raycast"}));
 }
 
 void Autopilot::on_disable() {
@@ -47,16 +53,26 @@ void Autopilot::on_disable() {
 }
 
 void Autopilot::aim_past(BotZone& zone) {
+  // A zone that names itself as its successor is the end of the line: the finish lies beyond.
   int live = 0;
   for (const auto& z : zone.next_zone)
-    if (z) ++live;
+    if (z && z.get() != &zone) ++live;
   BotZone* target = nullptr;
   if (live > 0) {
     int pick = random_.range(0, live);
     for (const auto& z : zone.next_zone)
-      if (z && pick-- == 0) target = z.get();
+      if (z && z.get() != &zone && pick-- == 0) target = z.get();
   }
   heading_ = engine::Ref<BotZone>(target);  // without a successor it heads for the finish
+}
+
+bool Autopilot::inside(const BotZone& zone, engine::Vec3 position) const {
+  const auto* box = zone.game_object().get_component<engine::BoxCollider>();
+  if (!box) return false;
+  const engine::Bounds b = box->bounds();
+  // The footprint counts, whatever the height: a zone is a stretch of the course.
+  return position.x >= b.min().x && position.x <= b.max().x && position.z >= b.min().z &&
+         position.z <= b.max().z;
 }
 
 engine::Vec3 Autopilot::aim_point(engine::Vec3 position) const {
@@ -88,6 +104,15 @@ bool Autopilot::ground_ahead(engine::Vec3 position, engine::Vec3 direction, floa
       .has_value();
 }
 
+bool Autopilot::obstacle_ahead(engine::Vec3 position, engine::Vec3 direction, float speed) const {
+  // A knee-high ray from just outside the body: a bar, a block or a low wall in the way is
+  // jumped; the ground, the course's own slopes and other racers are not obstacles.
+  const engine::Vec3 origin = position + direction * kBodyClearance + engine::Vec3(0, -0.45f, 0);
+  const auto hit = scene().service<engine::PhysicsWorld>().raycast(
+      origin, direction, kObstacleLook + speed * kObstacleLookPerSpeed, obstacle_mask_);
+  return hit && hit->collider && hit->collider->game_object().tag() != "Player";
+}
+
 void Autopilot::jump() {
   pad_.press_jump();
   jump_frames_ = kJumpHoldFrames;
@@ -110,17 +135,11 @@ void Autopilot::update() {
   const engine::Vec3 position = p->rigidbody->position();
   // A zone of a course that has been put away (the last round's) means nothing any more.
   if (heading_ && !heading_->game_object().active_in_hierarchy()) heading_ = engine::Ref<BotZone>();
-  if (BotZone* zone = heading_.get()) {
-    // Inside the zone's footprint without its trigger having said so (a trigger set higher or
-    // lower than the character runs): on to the next one all the same.
-    const auto* box = zone->game_object().get_component<engine::BoxCollider>();
-    if (box) {
-      const engine::Bounds b = box->bounds();
-      if (position.x >= b.min().x && position.x <= b.max().x && position.z >= b.min().z &&
-          position.z <= b.max().z && (position.y < b.min().y || position.y > b.max().y))
-        aim_past(*zone);
-    }
-  }
+  // Already inside the zone it heads for (it was inside when that zone became the goal, so no
+  // trigger will tell it, or the zone's trigger sits higher or lower than the character runs):
+  // on to the next one. Zones in a loop stop after one lap.
+  for (int hops = 0; hops < 4 && heading_ && inside(*heading_, position); ++hops)
+    aim_past(*heading_);
   if (heading_) {
     goal_ = aim_point(position);
   } else {
@@ -143,7 +162,7 @@ void Autopilot::update() {
   const float speed = engine::length(flat(velocity));
   if (grounded) dived_ = false;
 
-  bool want_jump = bump_pending_;
+  bool want_jump = bump_pending_ || obstacle_ahead(position, direction, speed);
   if (grounded && !ground_ahead(position, direction, gap_look_ahead)) want_jump = true;
   if (grounded && speed < kStillSpeed) {
     still_timer_ += dt;

@@ -43,16 +43,22 @@ class Autopilot : public engine::Behaviour {
   engine::Vec3 goal() const { return goal_; }
   /// Whether it heads for a zone (else for the course's finish).
   bool has_zone() const { return static_cast<bool>(heading_); }
+  /// The zone it heads for, or null (then it heads for the finish).
+  BotZone* heading() const { return heading_.get(); }
   /// Jumps it decided on so far (diagnostics and tests).
   int jumps() const { return jumps_; }
 
  private:
   /// Aims at the middle of a successor of `zone`.
   void aim_past(BotZone& zone);
+  /// Whether `position` lies over the footprint of `zone`'s box.
+  bool inside(const BotZone& zone, engine::Vec3 position) const;
   /// Where to steer for now: the nearest point of the inner part of the zone it heads for.
   engine::Vec3 aim_point(engine::Vec3 position) const;
   /// Whether the ground probe `distance` ahead along `direction` finds ground.
   bool ground_ahead(engine::Vec3 position, engine::Vec3 direction, float distance) const;
+  /// Whether something solid that is neither ground nor a racer stands knee-high just ahead.
+  bool obstacle_ahead(engine::Vec3 position, engine::Vec3 direction, float speed) const;
   /// Starts a press of the jump button (held a couple of frames, then let go).
   void jump();
 
@@ -67,6 +73,7 @@ class Autopilot : public engine::Behaviour {
   float still_timer_ = 0;
   bool dived_ = false;
   int ground_mask_ = 0;
+  int obstacle_mask_ = 0;
   int jumps_ = 0;
 };
 

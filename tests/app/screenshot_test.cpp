@@ -72,7 +72,7 @@ RunResult round_rush(const std::string& prefix, const std::string& args) {
 }
 
 std::string shot_args(const std::string& file) {
-  return "--screenshot '" + file + "' --frames " + std::to_string(kFrames) + " --width " +
+  return "--demo --screenshot '" + file + "' --frames " + std::to_string(kFrames) + " --width " +
          std::to_string(kWidth) + " --height " + std::to_string(kHeight);
 }
 
@@ -262,14 +262,14 @@ TEST(App, AWindowThatCannotOpenIsAOneLineErrorAndAFailure) {
 }
 
 TEST(App, AScreenshotThatCannotBeWrittenFails) {
-  const RunResult r =
-      round_rush("SDL_VIDEODRIVER=offscreen", "--frames 1 --screenshot /no/such/dir/shot.png");
+  const RunResult r = round_rush("SDL_VIDEODRIVER=offscreen",
+                                 "--demo --frames 1 --screenshot /no/such/dir/shot.png");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find("/no/such/dir/shot.png"), std::string::npos) << r.output;
 }
 
 TEST(App, HeadlessKeepsReportingTheObstacles) {
-  const RunResult r = round_rush("", "--headless --seconds 1");
+  const RunResult r = round_rush("", "--demo --headless --seconds 1");
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("t= 1.00 spinner yaw   90.0"), std::string::npos) << r.output;
   const RunResult bad = round_rush("", "--headless --screenshot x.png");
