@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!clip) return 0;
   if (clip->sample_rate() <= 0 || clip->channels() <= 0 || clip->frames() < 0) std::abort();
   if (!std::isfinite(clip->length()) || clip->length() < 0) std::abort();
-  const float expected = static_cast<float>(clip->frames()) / static_cast<float>(clip->sample_rate());
+  const float expected =
+      static_cast<float>(clip->frames()) / static_cast<float>(clip->sample_rate());
   if (std::fabs(clip->length() - expected) > 1e-3f * (1 + expected)) std::abort();
   return 0;
 }
