@@ -19,7 +19,11 @@ class PlaySound;
 class LevelCompleteUI : public engine::Behaviour {
  public:
   /// The form of the screen.
-  enum class UI_TYPE { LOST = 0, ROUND = 1, WIN = 2 };
+  enum class UI_TYPE {
+    LOST = 0,   ///< Disqualified: a consolation reward, then the main menu.
+    ROUND = 1,  ///< Qualified: the player's place, then the next round.
+    WIN = 2,    ///< Winner: coins and a crown, then the main menu.
+  };
 
   /// The coin reward text.
   engine::Ref<engine::Text> text_coins_collected;
