@@ -24,10 +24,25 @@ std::vector<Camera*> Cameras::all() const {
 }
 
 Camera* Cameras::main() const {
-  const auto cams = all();
-  for (Camera* c : cams)
-    if (c->game_object().compare_tag("MainCamera")) return c;
-  return cams.empty() ? nullptr : cams.front();
+  // Asked every frame by the renderer and the camera rigs: walked in place, no list made.
+  Camera* first = nullptr;
+  for (const Ref<Camera>& c : cameras_) {
+    if (!c || !c->is_active_and_enabled()) continue;
+    if (c->game_object().compare_tag("MainCamera")) return c.get();
+    if (!first) first = c.get();
+  }
+  return first;
+}
+
+Camera* Cameras::drawn_last() const {
+  Camera* main_camera = main();
+  Camera* best = nullptr;
+  for (const Ref<Camera>& c : cameras_) {
+    if (!c || !c->is_active_and_enabled()) continue;
+    if (!best || c->depth > best->depth || (c->depth == best->depth && c.get() == main_camera))
+      best = c.get();
+  }
+  return best;
 }
 
 }  // namespace engine

@@ -23,6 +23,10 @@ class Cameras : public SceneService {
   std::vector<Camera*> all() const;
   /// The first camera tagged "MainCamera", otherwise the first camera, otherwise null.
   Camera* main() const;
+  /// The camera whose picture ends up on screen: cameras draw in ascending depth and each clears
+  /// the whole screen, so it is the one of greatest depth (the main one among equals, else the
+  /// oldest). Null when none is enabled.
+  Camera* drawn_last() const;
 
  private:
   std::vector<Ref<Camera>> cameras_;

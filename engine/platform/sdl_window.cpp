@@ -121,6 +121,7 @@ struct SdlWindow::Impl {
   SDL_GLContext context = nullptr;
   bool gles = false;
   bool closed = false;
+  bool focused = true;
   bool text_input = false;
   PointerIdMap fingers;
   bool mouse_down = false;
@@ -268,7 +269,11 @@ void SdlWindow::handle_event(const SDL_Event& e, Scene& scene) {
       break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) w.closed = true;
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) w.lose_focus(in);
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        w.focused = false;
+        w.lose_focus(in);
+      }
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) w.focused = true;
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -352,6 +357,10 @@ void SdlWindow::swap_buffers() {
 
 bool SdlWindow::close_requested() const {
   return impl_->closed;
+}
+
+bool SdlWindow::has_focus() const {
+  return impl_->focused;
 }
 
 int SdlWindow::drawable_width() const {

@@ -54,6 +54,9 @@ class SdlWindow {
   void swap_buffers();
   /// Whether the user closed the window (or the system asked the app to quit).
   bool close_requested() const;
+  /// Whether the window has the keyboard focus: true from the start, then as the system's focus
+  /// events say (a window that never hears of focus, offscreen, keeps it).
+  bool has_focus() const;
 
   /// Drawable size in pixels.
   int drawable_width() const;

@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/camera.h"
+#include "engine/platform/cameras.h"
 #include "engine/platform/screen.h"
 #include "engine/render/headless_render_backend.h"
 #include "engine/render/light.h"
@@ -47,7 +48,7 @@ const RenderFrame& Renderer::build_frame() {
     break;
   }
 
-  if (Camera* cam = Camera::main(scene())) {
+  if (Camera* cam = scene().service<Cameras>().drawn_last()) {
     frame_.has_camera = true;
     frame_.clear_color = cam->background_color;
     frame_.view = cam->view_matrix();

@@ -1,5 +1,5 @@
 #pragma once
-// The renderer: in the render step it resolves the scene into a frame (the main camera's view of
+// The renderer: in the render step it resolves the scene into a frame (the top camera's view of
 // the mesh renderers under the first directional light, the particles, then the UI's draw list)
 // and hands it to its backend. Headless it only counts frames.
 

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include <SDL2/SDL.h>
+
 #include "engine/platform/camera.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/sdl_window.h"
@@ -201,4 +203,17 @@ TEST(GlRenderBackend, AtlasSpritesAndLargeOnesShowTheirOwnPixels) {
       EXPECT_TRUE(near(at(img, i * 32 + dx, 16), colors[i])) << "tile " << i << " at " << dx;
   EXPECT_TRUE(near(at(img, 64, 96), kBlue));
   EXPECT_EQ(g.gl->last_stats().draw_calls, 2) << "the atlas, then the big sprite";
+}
+
+TEST(SdlWindow, FocusFollowsTheSystemsFocusEvents) {
+  GlWorld g;
+  EXPECT_TRUE(g.win.has_focus()) << "a window that never heard of focus has it";
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  g.win.handle_event(e, g.w.scene);
+  EXPECT_FALSE(g.win.has_focus());
+  e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  g.win.handle_event(e, g.w.scene);
+  EXPECT_TRUE(g.win.has_focus());
 }

@@ -189,3 +189,32 @@ TEST(Renderer, DrawingDoesNotDrawFromTheGameRandomSource) {
   EXPECT_GT(seen.back().particles, 0u);
   EXPECT_EQ(engine::random().range(0, 1000000), expected);
 }
+
+TEST(Renderer, TheCameraOfGreatestDepthIsTheOneShown) {
+  // Every camera clears the whole screen, so the frame is the view of the last one drawn.
+  struct Case {
+    const char* name;
+    float preview_depth;
+    bool preview_enabled;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"a deeper preview covers the main camera", 1, true, "Preview"},
+      {"equal depths: the main camera", 0, true, "Camera"},
+      {"a disabled preview shows nothing", 1, false, "Camera"},
+      {"a shallower preview is drawn over", -1, true, "Camera"},
+  };
+  for (const Case& c : cases) {
+    Scene3D s;
+    s.camera.game_object().set_tag("MainCamera");
+    s.camera.background_color = {0.1f, 0.1f, 0.1f, 1};
+    Camera& preview = s.w.make("Preview", nullptr, {300, 0, 0}).add_component<Camera>();
+    preview.background_color = {0.9f, 0.8f, 0.5f, 1};
+    preview.depth = c.preview_depth;
+    preview.set_enabled(c.preview_enabled);
+    s.w.run_frames(1);
+    const Camera& expected = std::string(c.shown) == "Preview" ? preview : s.camera;
+    EXPECT_EQ(s.renderer.build_frame().clear_color, expected.background_color) << c.name;
+    EXPECT_EQ(s.renderer.build_frame().view, expected.view_matrix()) << c.name;
+  }
+}
