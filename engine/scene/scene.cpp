@@ -241,7 +241,21 @@ void Scene::run_delayed_calls() {
     double due;
     std::uint64_t seq;
   };
-  std::vector<Due> due;
+  // One buffer for every frame (no allocation once it is big enough); a scene ticked from inside
+  // a delayed call gets a buffer of its own.
+  static std::vector<Due> shared_due;
+  static bool shared_in_use = false;
+  std::vector<Due> own_due;
+  const bool nested = shared_in_use;
+  std::vector<Due>& due = nested ? own_due : shared_due;
+  due.clear();
+  struct Release {
+    bool active;
+    ~Release() {
+      if (active) shared_in_use = false;
+    }
+  } release{!nested};
+  shared_in_use = true;
   for (const auto& c : calls_)
     if (!c.cancelled && c.life->alive && c.due <= now + kTimeEpsilon) due.push_back({c.due, c.seq});
   if (!due.empty()) {
@@ -252,12 +266,12 @@ void Scene::run_delayed_calls() {
       auto it = std::find_if(calls_.begin(), calls_.end(), [&](const PendingCall& c) { return c.seq == d.seq; });
       if (it == calls_.end() || it->cancelled || !it->life->alive) continue;
       Behaviour* target = it->target;
-      const std::string method = it->method;
+      const MethodTable::Fn* fn = target->methods().find(it->method);  // before the list can grow
       if (it->rate >= 0)
         it->due += std::max(it->rate, 1e-4f);
       else
         it->cancelled = true;
-      if (const MethodTable::Fn* fn = target->methods().find(method)) (*fn)(*target);
+      if (fn) (*fn)(*target);
     }
   }
   std::erase_if(calls_, [](const PendingCall& c) { return c.cancelled || !c.life->alive; });
