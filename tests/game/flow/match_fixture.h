@@ -1,13 +1,13 @@
 #pragma once
 // A small headless match scene: the global canvas (1080 x 1920, one unit per pixel) with the main
-// menu and its play button, the gameplay UI (ready, countdown, in-race and round panels, the
-// winners counter and three life icons, the matchmaking screen, the result and failed screens),
-// the coin counter, the loading overlay and the screen cover; in the world the 3D menu preview,
-// the follow camera rig, the match machine with its bot roster and the player's character, and
-// six two-element courses under the course root (course i's finish 40 units ahead with its finish
-// volume, an obstacle volume beside the line, spawn points side by side). The session, the sound
-// controller and the ad service (over a test ad network) complete it; the profile is the real one
-// on the world's store.
+// menu and its play and shop buttons, a bare customization screen, the gameplay UI (ready,
+// countdown, in-race and round panels, the winners counter and three life icons, the matchmaking
+// screen, the result and failed screens), the coin counter, the loading overlay and the screen
+// cover; in the world the 3D menu preview, the follow camera rig, the match machine with its bot
+// roster and the player's character, and six two-element courses under the course root (course i's
+// finish 40 units ahead with its finish volume, an obstacle volume beside the line, spawn points
+// side by side). The session, the sound controller and the ad service (over a test ad network)
+// complete it; the profile is the real one on the world's store.
 
 #include <gtest/gtest.h>
 
@@ -41,6 +41,7 @@
 #include "game/character/player_skin_controller.h"
 #include "game/character/skin.h"
 #include "game/character/virtual_stick.h"
+#include "game/customization/customization_controller.h"
 #include "game/customization/ui_3d_panel.h"
 #include "game/flow/gameplay_controller.h"
 #include "game/flow/level_builder.h"
@@ -96,6 +97,8 @@ struct MatchWorld {
   game::PlayerInput* controls = nullptr;
   game::CameraController* rig = nullptr;
   game::MainMenuController* menu = nullptr;
+  game::CustomizationController* shop = nullptr;
+  engine::GameObject* shop_panel = nullptr;
   game::UI3DPanel* preview = nullptr;
   game::CameraUI3D* preview_camera = nullptr;
   game::CoinsController* coins = nullptr;
@@ -313,6 +316,21 @@ struct MatchWorld {
     preview->my_skin_controller = preview_character.add_component<game::PlayerSkinController>();
     menu->ui3dpanel = *preview;
 
+    // A bare customization screen behind the menu's shop button.
+    engine::GameObject& shop_go = panel("Customization", &root);
+    shop = &shop_go.add_component<game::CustomizationController>();
+    shop_panel = &panel("CustomizationPanel", &shop_go);
+    shop_panel->set_active(false);
+    engine::GameObject& reveal = panel("SkinUnlocked", &shop_go);
+    reveal.set_active(false);
+    shop->skin_data = preview->my_skin_controller;
+    shop->ui3d_panel = *preview;
+    shop->customization_panel = *shop_panel;
+    shop->skin_unlocked_panel = reveal;
+    shop->buy_button = button("Buy", {390, 300, 300, 150}, shop_panel);
+    button("Back", {40, 1750, 200, 120}, shop_panel);
+    button("Shop", {40, 40, 200, 120}, &menu_go);
+
     // The match machine, its roster, the player's character and the courses.
     engine::GameObject& gameplay = w.make("Gameplay");
     match = &gameplay.add_component<game::GameplayController>();
@@ -487,6 +505,17 @@ struct MatchWorld {
     session = &w.make("Session").add_component<game::SessionManager>();
     session->gameplay_controller = *match;
     session->mainmenu_controller = *menu;
+    session->customization_controller = *shop;
+    menu_go.transform()
+        .find("Shop")
+        ->game_object()
+        .get_component<engine::Button>()
+        ->on_click.add_listener(*session, "go_customization_menu");
+    shop_panel->transform()
+        .find("Back")
+        ->game_object()
+        .get_component<engine::Button>()
+        ->on_click.add_listener(*session, "go_main_menu");
     button("Play", {390, 900, 300, 150}, &menu_go).on_click.add_listener(*session, "go_gameplay");
     audio = &w.make("Audio").add_component<game::AudioController>();
     ads = &w.make("Ads").add_component<game::AdManager>();

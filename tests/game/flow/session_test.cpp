@@ -83,3 +83,23 @@ TEST_F(MatchTest, BackFromAMatchTheCoinCounterShowsAgain) {
   EXPECT_TRUE(menu->game_object().active_self());
   EXPECT_TRUE(coins->game_object().active_self());
 }
+
+TEST_F(MatchTest, TheShopButtonSwapsTheMenuForTheCustomizationScreenAndBackReturns) {
+  load();
+  w.run_seconds(fade->fadeTime + 0.2f);  // the start-up cover has let go of the screen
+  tap("GlobalCanvas/MainMenu/Shop");
+  EXPECT_EQ(screen(), Screen::CUSTOMMENU);
+  EXPECT_FALSE(menu->game_object().active_self());
+  EXPECT_TRUE(shop_panel->active_self());
+  EXPECT_TRUE(preview->game_object().active_self()) << "the shop shows the preview again";
+  EXPECT_EQ(preview_camera->camera_offset, UI3DPanel::kCameraTop);
+  EXPECT_EQ(state(), GameState::INACTIVE) << "the match is not touched";
+
+  tap("GlobalCanvas/Customization/CustomizationPanel/Back");
+  EXPECT_EQ(screen(), Screen::MAINMENU);
+  EXPECT_FALSE(shop_panel->active_self());
+  EXPECT_TRUE(menu->game_object().active_self());
+  EXPECT_TRUE(preview->game_object().active_self());
+  EXPECT_EQ(preview_camera->camera_offset, UI3DPanel::kCameraMidHigh);
+  EXPECT_TRUE(coins->game_object().active_self());
+}
