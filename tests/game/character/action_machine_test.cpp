@@ -366,3 +366,44 @@ TEST_F(RaceTest, RunningTurnsTowardsTheStickAndKeepsFacingWhenStopped) {
   EXPECT_LT(horizontal(pc.rigidbody->velocity()), 0.05f) << "idle brakes the body";
   EXPECT_TRUE(engine::approx(pc.rigidbody->forward(), {1, 0, 0}, 1e-3f));
 }
+
+TEST(CharacterTuningFeel, ARunningJumpClearsTheCoursesGaps) {
+  // A run along +z at full speed towards a gap; the jump is pressed 1.8 m before the edge (the
+  // crouch takes 0.2 s at 7 m/s), the dive (if any) as soon as the jump has started. A fall into
+  // the gap ends in the catch volume below.
+  struct Case {
+    float gap;
+    bool jump;
+    bool dive;
+    bool lands;
+  };
+  for (const Case c : {Case{2.5f, true, false, true}, Case{5.0f, true, false, true},
+                       Case{2.5f, false, false, false}, Case{10.0f, true, false, false},
+                       Case{10.0f, true, true, true}}) {
+    RaceWorld r;
+    r.ground({0, -0.5f, -20}, {6, 1, 40}, "Before");
+    r.ground({0, -0.5f, c.gap + 20}, {6, 1, 40}, "After");
+    r.volume("Catch", "Obstacle_Trigger", {0, -6, 0}, {50, 2, 200});
+    game::PlayerController& pc = r.racer({0, 1, -15});
+    r.hold_stick({0, 1});
+    bool pressed = false, dived = false;
+    const bool across = r.run_until(
+        [&] {
+          if (c.jump && !pressed && pc.rigidbody->position().z > -1.8f) {
+            r.press_jump();
+            pressed = true;
+          }
+          if (c.dive && !dived && pc.action_state == A::JUMP_START) {
+            r.press_jump();
+            dived = true;
+          }
+          return pc.player_state != game::PlayerState::GO ||
+                 (pc.rigidbody->position().z > c.gap + 0.5f && pc.get_is_grounded() &&
+                  pc.action_state == A::MOVE);
+        },
+        4);
+    EXPECT_EQ(across && pc.player_state == game::PlayerState::GO, c.lands)
+        << "gap " << c.gap << (c.jump ? " with" : " without") << " a jump"
+        << (c.dive ? " and a dive" : "");
+  }
+}
