@@ -9,8 +9,8 @@ class PlayerController;
 /// The tuning of the racing character. The body is a frictionless capsule of mass 1 (radius 0.5,
 /// height 2, its centre 1 above the feet) under the world's gravity of 9.81, stepped at 50 Hz.
 /// With these values a character runs at 7 m/s, a standing jump rises 1.8 m and lasts 1.2 s in
-/// the air (about 8 m at full speed, so 2.5 m gaps are cleared with room to spare), and a dive
-/// from a jump covers another 4–5 m low and fast.
+/// the air (a running jump clears a 5 m gap, so the courses' 2.5 m gaps leave room to spare),
+/// and a dive out of a jump goes on low and fast (a jump and a dive clear 10 m).
 struct CharacterTuning {
   /// Turn rate: 0.3 of the remaining turn per 0.02 s step, a quick but visible turn.
   float rotation_speed = 15;
