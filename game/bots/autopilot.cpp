@@ -1,6 +1,7 @@
 #include "game/bots/autopilot.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_world.h"
@@ -11,6 +12,7 @@
 #include "game/bots/bot_zone.h"
 #include "game/character/player_controller.h"
 #include "game/character/virtual_stick.h"
+#include "game/course/rotate_obstacle.h"
 #include "game/flow/gameplay_controller.h"
 #include "game/flow/level_builder.h"
 
@@ -31,6 +33,13 @@ constexpr float kBodyClearance = 0.6f;
 /// How far ahead the obstacle ray looks: this much, and more the faster the character runs.
 constexpr float kObstacleLook = 0.8f;
 constexpr float kObstacleLookPerSpeed = 0.12f;
+constexpr float kRadToDeg = 57.29578f;
+/// Keep this far (m) from the hub of a spinning bar, where the bar is always.
+constexpr float kHubClearance = 2.2f;
+/// A jump started this long before a bar arrives carries the character over it (s): the charge
+/// takes 0.2 s, then the body rises.
+constexpr float kJumpLeadMin = 0.22f;
+constexpr float kJumpLeadMax = 0.5f;
 /// The share of a zone's half-size that the autopilot aims into.
 constexpr float kZoneInner = 0.25f;
 
@@ -113,6 +122,67 @@ bool Autopilot::obstacle_ahead(engine::Vec3 position, engine::Vec3 direction, fl
   return hit && hit->collider && hit->collider->game_object().tag() != "Player";
 }
 
+void Autopilot::find_spinners(LevelBuilder* level) {
+  spinners_of_ = engine::Ref<LevelBuilder>(level);
+  spinners_.clear();
+  if (!level) return;
+  for (RotateObstacle* r : level->game_object().get_components_in_children<RotateObstacle>()) {
+    float reach = 0;
+    for (auto* box : r->game_object().get_components_in_children<engine::BoxCollider>())
+      if (!box->is_trigger()) {
+        const engine::Bounds b = box->bounds();
+        reach = std::max(reach, std::max(b.extents.x, b.extents.z));
+      }
+    if (reach > 0) spinners_.push_back({engine::Ref<RotateObstacle>(r), reach});
+  }
+}
+
+engine::Vec3 Autopilot::around_hubs(engine::Vec3 position, engine::Vec3 goal) const {
+  for (const Spinner& s : spinners_) {
+    const RotateObstacle* r = s.obstacle.get();
+    if (!r || !r->game_object().active_in_hierarchy()) continue;
+    const engine::Vec3 hub = r->transform().position();
+    const engine::Vec3 path = flat(goal - position);
+    const float length = engine::length(path);
+    if (length < 1e-3f) continue;
+    const engine::Vec3 along = path / length;
+    const engine::Vec3 to_hub = flat(hub - position);
+    const float ahead = glm::dot(to_hub, along);
+    if (ahead < 0 || ahead > length + kHubClearance) continue;
+    const engine::Vec3 side = to_hub - along * ahead;  // from the path to the hub
+    const float miss = engine::length(side);
+    if (miss >= kHubClearance) continue;
+    // Pass the hub on the side the character is already on.
+    const engine::Vec3 away = miss > 1e-3f ? -side / miss : engine::Vec3(along.z, 0, -along.x);
+    return engine::Vec3(hub.x, goal.y, hub.z) + away * kHubClearance;
+  }
+  return goal;
+}
+
+bool Autopilot::bar_coming(engine::Vec3 position, engine::Vec3 velocity) const {
+  for (const Spinner& s : spinners_) {
+    const RotateObstacle* r = s.obstacle.get();
+    if (!r || !r->game_object().active_in_hierarchy()) continue;
+    const float omega = r->torque.y;  // degrees per second; positive carries +x towards -z
+    if (std::abs(omega) < 1e-3f) continue;
+    const engine::Vec3 hub = r->transform().position();
+    const engine::Vec3 bar = r->transform().right();
+    const float bar_angle = std::atan2(-bar.z, bar.x);
+    // Where the character is now and where it will be as the jump leaves the ground.
+    for (const float lead : {0.0f, kJumpLeadMin}) {
+      const engine::Vec3 d = flat(position + velocity * lead - hub);
+      const float radius = engine::length(d);
+      if (radius > s.reach + 0.6f) continue;
+      const float my_angle = std::atan2(-d.z, d.x);
+      float gap = (omega > 0 ? my_angle - bar_angle : bar_angle - my_angle) * kRadToDeg;
+      gap = std::fmod(std::fmod(gap, 180.0f) + 180.0f, 180.0f);  // the bar is a line: 180° apart
+      const float arrives = gap / std::abs(omega);
+      if (arrives >= kJumpLeadMin && arrives <= kJumpLeadMax) return true;
+    }
+  }
+  return false;
+}
+
 void Autopilot::jump() {
   pad_.press_jump();
   jump_frames_ = kJumpHoldFrames;
@@ -140,6 +210,9 @@ void Autopilot::update() {
   // on to the next one. Zones in a loop stop after one lap.
   for (int hops = 0; hops < 4 && heading_ && inside(*heading_, position); ++hops)
     aim_past(*heading_);
+  GameplayController* match_now = GameplayController::instance.get();
+  LevelBuilder* level_now = match_now ? match_now->current_level.get() : nullptr;
+  if (level_now != spinners_of_.get()) find_spinners(level_now);
   if (heading_) {
     goal_ = aim_point(position);
   } else {
@@ -148,7 +221,7 @@ void Autopilot::update() {
     goal_ = level && level->Finish_Position ? level->Finish_Position->position()
                                             : position + engine::Vec3(0, 0, 10);
   }
-  const engine::Vec3 to_goal = flat(goal_ - position);
+  const engine::Vec3 to_goal = flat(around_hubs(position, goal_) - position);
   const float to_goal_length = engine::length(to_goal);
   if (to_goal_length < kGoalReached) {
     pad_.release_stick();
@@ -162,7 +235,8 @@ void Autopilot::update() {
   const float speed = engine::length(flat(velocity));
   if (grounded) dived_ = false;
 
-  bool want_jump = bump_pending_ || obstacle_ahead(position, direction, speed);
+  bool want_jump =
+      bump_pending_ || obstacle_ahead(position, direction, speed) || bar_coming(position, velocity);
   if (grounded && !ground_ahead(position, direction, gap_look_ahead)) want_jump = true;
   if (grounded && speed < kStillSpeed) {
     still_timer_ += dt;

@@ -5,6 +5,7 @@
 // not clear. It plays through the on-screen stick and jump button, like a thumb would.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/math.h"
 #include "engine/core/random.h"
@@ -15,7 +16,9 @@
 namespace game {
 
 class BotZone;
+class LevelBuilder;
 class PlayerController;
+class RotateObstacle;
 class VirtualStick;
 
 /// Steers the player's character (the behaviour sits on the character's scene object).
@@ -51,6 +54,18 @@ class Autopilot : public engine::Behaviour {
  private:
   /// Aims at the middle of a successor of `zone`.
   void aim_past(BotZone& zone);
+  /// A spinning bar of the course: where it turns and how far it reaches.
+  struct Spinner {
+    engine::Ref<RotateObstacle> obstacle;
+    float reach = 0;
+  };
+  /// Finds the spinning bars of `level` (once per course).
+  void find_spinners(LevelBuilder* level);
+  /// The goal moved aside so that the way there keeps clear of every spinner's hub.
+  engine::Vec3 around_hubs(engine::Vec3 position, engine::Vec3 goal) const;
+  /// Whether a spinning bar sweeps through where the character is, or soon will be, at the moment
+  /// a jump started now would carry it over.
+  bool bar_coming(engine::Vec3 position, engine::Vec3 velocity) const;
   /// Whether `position` lies over the footprint of `zone`'s box.
   bool inside(const BotZone& zone, engine::Vec3 position) const;
   /// Where to steer for now: the nearest point of the inner part of the zone it heads for.
@@ -67,6 +82,8 @@ class Autopilot : public engine::Behaviour {
   engine::Random random_;
   engine::Vec3 goal_{0, 0, 0};
   engine::Ref<BotZone> heading_;
+  engine::Ref<LevelBuilder> spinners_of_;
+  std::vector<Spinner> spinners_;
   bool bump_pending_ = false;
   int jump_frames_ = 0;      // frames left before the finger leaves the jump button
   float jump_cooldown_ = 0;  // seconds before it may press again
