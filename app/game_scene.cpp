@@ -1,5 +1,6 @@
 #include "app/game_scene.h"
 
+#include "content/desktop_controls.h"
 #include "content/game_scene.h"
 #include "game/character/virtual_stick.h"
 #include "game/flow/gameplay_controller.h"
@@ -10,6 +11,7 @@ namespace app {
 
 std::optional<GameHandles> build_game(engine::Scene& scene) {
   const content::GameScene built = content::build_game_scene(scene);
+  content::add_desktop_controls(scene, built);
   GameHandles h;
   h.match = built.match;
   h.result_screen = built.result;

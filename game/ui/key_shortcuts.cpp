@@ -3,13 +3,27 @@
 #include "engine/platform/input.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
 
 namespace game {
 
+bool KeyShortcuts::pressable(const engine::Button& button) const {
+  if (!button.is_active_and_enabled() || !button.is_interactable()) return false;
+  const auto* rect = button.game_object().get_component<engine::RectTransform>();
+  if (!rect) return false;
+  // The top-most target under its centre must be the button or a part of it (its label).
+  const engine::GameObject* hit =
+      scene().service<engine::UISystem>().raycast(rect->screen_rect().center());
+  for (const engine::Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
+    if (t == &button.transform()) return true;
+  return false;
+}
+
 engine::Button* KeyShortcuts::first_pressable(
-    const std::vector<engine::Ref<engine::Button>>& buttons) {
+    const std::vector<engine::Ref<engine::Button>>& buttons) const {
   for (const auto& b : buttons)
-    if (b && b->is_active_and_enabled() && b->is_interactable()) return b.get();
+    if (b && pressable(*b)) return b.get();
   return nullptr;
 }
 

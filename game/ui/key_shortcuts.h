@@ -11,17 +11,19 @@
 
 namespace game {
 
-/// Clicks the first shown, interactable button of a list when its key goes down.
+/// Clicks the first button of a list that a tap could press when its key goes down.
 class KeyShortcuts : public engine::Behaviour {
  public:
-  /// Pressed by Escape: the first one that is shown and interactable (put the buttons of
-  /// overlays before those of the screens under them).
+  /// Pressed by Escape: the first one that is shown, interactable and not covered by anything
+  /// drawn over its centre (an overlay's backdrop hides the screen under it from the keys too).
   std::vector<engine::Ref<engine::Button>> back_buttons;
   /// Pressed by Enter, by the same rule.
   std::vector<engine::Ref<engine::Button>> main_buttons;
 
-  /// The button a key would press now (null: none is shown).
-  static engine::Button* first_pressable(const std::vector<engine::Ref<engine::Button>>& buttons);
+  /// The button a key would press now (null: none can be).
+  engine::Button* first_pressable(const std::vector<engine::Ref<engine::Button>>& buttons) const;
+  /// Whether a tap at the button's centre would reach it now.
+  bool pressable(const engine::Button& button) const;
 
   void update() override;
 };
