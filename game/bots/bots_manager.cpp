@@ -1,5 +1,6 @@
 #include "game/bots/bots_manager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/log.h"
@@ -14,29 +15,29 @@
 namespace game {
 
 void BotsManager::spawn_bots() {
-  player_bots.assign(static_cast<std::size_t>(std::max(bot_count, 0)), nullptr);
+  player_bots.clear();
   allocated = true;
   if (bot_count <= 0) return;
-  if (!player_prefab) {
-    engine::log().error("BotsManager: no character template to spawn bots from");
-    return;
-  }
   GameplayController* match = GameplayController::instance.get();
   LevelBuilder* level = match ? match->current_level.get() : nullptr;
-  const std::size_t points = level ? level->spawn_points.size() : 0;
-  // Point 0 is the player's; a course with too few points gets the bots it has points for.
-  const int available = points > 0 ? static_cast<int>(points) - 1 : 0;
-  if (available < bot_count) {
-    engine::log().warning("BotsManager: the course has spawn points for " +
-                          std::to_string(available) + " of " + std::to_string(bot_count) +
-                          " bots; spawning " + std::to_string(available));
-    player_bots.resize(static_cast<std::size_t>(available));
+  if (!player_prefab || !level) {
+    engine::log().error(std::string("BotsManager: no ") +
+                        (!player_prefab ? "character template" : "current course") +
+                        " to spawn bots from");
+    return;
   }
-  engine::Transform* parent = match ? &match->transform() : nullptr;
+  // Point 0 is the player's; a course with too few points gets the bots it has points for.
+  const int points = static_cast<int>(level->spawn_points.size());
+  const int count = std::min(bot_count, std::max(points - 1, 0));
+  if (count < bot_count)
+    engine::log().warning("BotsManager: the course has spawn points for " + std::to_string(count) +
+                          " of " + std::to_string(bot_count) + " bots; spawning " +
+                          std::to_string(count));
+  player_bots.resize(static_cast<std::size_t>(count));
   for (std::size_t k = 0; k < player_bots.size(); ++k) {
     const engine::Ref<engine::Transform>& point = level->spawn_points[k + 1];
     const engine::Vec3 pos = point ? point->position() : engine::Vec3(0);
-    engine::GameObject& bot = scene().instantiate(*player_prefab, parent);
+    engine::GameObject& bot = scene().instantiate(*player_prefab, &match->transform());
     PlayerController* pc = bot.get_component<PlayerController>();
     player_bots[k] = pc;
     if (!pc) continue;

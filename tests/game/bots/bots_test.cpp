@@ -139,6 +139,14 @@ TEST(BotsManager, ACourseWithTooFewPointsGetsTheBotsItHasPointsFor) {
     if (l.find("spawn points for 4 of 7 bots") != std::string::npos) ++lines;
   EXPECT_EQ(lines, 1);
   r.roster->set_go();  // every entry is a live bot
+
+  // No course loaded at all: nothing to stand on, so no bots, and the reason in the log.
+  RosterWorld none;
+  none.match->current_level = nullptr;
+  none.roster->bot_count = 3;
+  none.roster->spawn_bots();
+  EXPECT_TRUE(none.roster->get_player_bots().empty());
+  EXPECT_TRUE(none.w.logged("BotsManager: no current course to spawn bots from"));
 }
 
 TEST(BotController, SetGoTwiceStartsTheSteeringOnce) {
