@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "game/ui/audio_controller.h"
+#include "game/ui/play_sound.h"
 #include "race_fixture.h"
 
 using game::PlayerActionState;
@@ -405,5 +410,22 @@ TEST(CharacterTuningFeel, ARunningJumpClearsTheCoursesGaps) {
     EXPECT_EQ(across && pc.player_state == game::PlayerState::GO, c.lands)
         << "gap " << c.gap << (c.jump ? " with" : " without") << " a jump"
         << (c.dive ? " and a dive" : "");
+  }
+}
+
+TEST(CharacterJumpEffects, JumpAndDivePlayTheEffectAndOnlyThePlayersOwnSound) {
+  for (bool bot : {false, true}) {
+    RaceWorld r;
+    auto& audio = r.w.make("Audio").add_component<game::AudioController>();
+    r.floor();
+    game::PlayerController& pc = r.racer({0, 1, 0}, bot);
+    std::vector<std::int16_t> samples(400, 0);
+    pc.jump_sound->clip = engine::AudioClip::from_samples("jump", 8000, 1, samples);
+    auto* fx_channel = audio.game_object().get_components<engine::AudioSource>()[1];
+    pc.set_action_state(A::JUMP_START);
+    EXPECT_EQ(pc.fx_jump->play_count(), 1);
+    pc.set_action_state(A::DIVE_START);
+    EXPECT_EQ(pc.fx_jump->play_count(), 2);
+    EXPECT_EQ(fx_channel->play_count(), bot ? 0 : 2) << (bot ? "bot" : "player");
   }
 }
