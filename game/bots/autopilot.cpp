@@ -34,12 +34,18 @@ constexpr float kBodyClearance = 0.6f;
 constexpr float kObstacleLook = 0.8f;
 constexpr float kObstacleLookPerSpeed = 0.12f;
 constexpr float kRadToDeg = 57.29578f;
+constexpr float kPi = 3.14159265f;
 /// Keep this far (m) from the hub of a spinning bar, where the bar is always.
-constexpr float kHubClearance = 2.2f;
-/// A jump started this long before a bar arrives carries the character over it (s): the charge
-/// takes 0.2 s, then the body rises.
-constexpr float kJumpLeadMin = 0.22f;
-constexpr float kJumpLeadMax = 0.5f;
+constexpr float kHubClearance = 3.0f;
+/// Half the width a spinning bar's push reaches, plus the body's radius (m).
+constexpr float kBarHalfWidth = 1.0f;
+/// Speed assumed for a character that is about to set off (m/s).
+constexpr float kAssumedRunSpeed = 6.5f;
+/// How far ahead in time a way through a spinning bar's circle is foreseen, in steps of this
+/// much; a circle further off than `kSpinnerEnterWithin` does not hold the character back yet.
+constexpr float kSpinnerLookAhead = 2.5f;
+constexpr float kSpinnerStep = 0.05f;
+constexpr float kSpinnerEnterWithin = 0.6f;
 /// The share of a zone's half-size that the autopilot aims into.
 constexpr float kZoneInner = 0.25f;
 
@@ -152,32 +158,64 @@ engine::Vec3 Autopilot::around_hubs(engine::Vec3 position, engine::Vec3 goal) co
     const engine::Vec3 side = to_hub - along * ahead;  // from the path to the hub
     const float miss = engine::length(side);
     if (miss >= kHubClearance) continue;
-    // Pass the hub on the side the character is already on.
-    const engine::Vec3 away = miss > 1e-3f ? -side / miss : engine::Vec3(along.z, 0, -along.x);
+    // Pass the hub on the side where running on goes round with the bar: the bar then sweeps
+    // the way through slowly and leaves gaps to run through; against it, it never does.
+    const engine::Vec3 left(-along.z, 0, along.x);
+    engine::Vec3 away = left;
+    const float omega = r->torque.y;
+    const engine::Vec3 q = left * kHubClearance;
+    const engine::Vec3 q_next = q + along * 0.1f;
+    const float turn =
+        std::remainder(std::atan2(-q_next.z, q_next.x) - std::atan2(-q.z, q.x), 2 * kPi);
+    if ((turn > 0) != (omega > 0)) away = -left;
     return engine::Vec3(hub.x, goal.y, hub.z) + away * kHubClearance;
   }
   return goal;
 }
 
-bool Autopilot::bar_coming(engine::Vec3 position, engine::Vec3 velocity) const {
+namespace {
+
+/// The angle (degrees) by which a bar turning at `omega` must still turn to lie over the point at
+/// offset `d` from its hub, less the half-width it and the body have there: 0 when it is already
+/// over the body.
+float turn_until_over(engine::Vec3 d, float bar_angle, float omega) {
+  const float radius = std::max(engine::length(d), 0.3f);
+  const float my_angle = std::atan2(-d.z, d.x);
+  float gap = (omega > 0 ? my_angle - bar_angle : bar_angle - my_angle) * kRadToDeg;
+  gap = std::fmod(std::fmod(gap, 180.0f) + 180.0f, 180.0f);  // the bar is a line: 180° apart
+  const float half_width = std::atan(kBarHalfWidth / radius) * kRadToDeg;
+  // Over the body until it has turned past by the same half-width on the other side.
+  if (gap > 180.0f - half_width) return 0;
+  return std::max(0.0f, gap - half_width);
+}
+
+}  // namespace
+
+bool Autopilot::bar_in_the_way(engine::Vec3 position, engine::Vec3 direction, float speed) const {
+  const float run = std::max(speed, kAssumedRunSpeed);
   for (const Spinner& s : spinners_) {
     const RotateObstacle* r = s.obstacle.get();
     if (!r || !r->game_object().active_in_hierarchy()) continue;
     const float omega = r->torque.y;  // degrees per second; positive carries +x towards -z
     if (std::abs(omega) < 1e-3f) continue;
     const engine::Vec3 hub = r->transform().position();
+    const float sweep = s.reach + kBarHalfWidth;
+    if (engine::length(flat(position - hub)) <= sweep) continue;  // inside: keep going
     const engine::Vec3 bar = r->transform().right();
     const float bar_angle = std::atan2(-bar.z, bar.x);
-    // Where the character is now and where it will be as the jump leaves the ground.
-    for (const float lead : {0.0f, kJumpLeadMin}) {
-      const engine::Vec3 d = flat(position + velocity * lead - hub);
-      const float radius = engine::length(d);
-      if (radius > s.reach + 0.6f) continue;
-      const float my_angle = std::atan2(-d.z, d.x);
-      float gap = (omega > 0 ? my_angle - bar_angle : bar_angle - my_angle) * kRadToDeg;
-      gap = std::fmod(std::fmod(gap, 180.0f) + 180.0f, 180.0f);  // the bar is a line: 180° apart
-      const float arrives = gap / std::abs(omega);
-      if (arrives >= kJumpLeadMin && arrives <= kJumpLeadMax) return true;
+    // Run on along the way through the bar's circle and see whether the bar would be there.
+    bool entered = false;
+    for (float t = 0; t <= kSpinnerLookAhead; t += kSpinnerStep) {
+      const engine::Vec3 d = flat(position + direction * (run * t) - hub);
+      if (engine::length(d) > sweep) {
+        if (entered) break;                  // out the other side
+        if (t > kSpinnerEnterWithin) break;  // too far off to matter yet
+        continue;
+      }
+      entered = true;
+      const float turned = std::abs(omega) * t * (1 / kRadToDeg);
+      const float angle_then = bar_angle + (omega > 0 ? turned : -turned);
+      if (turn_until_over(d, angle_then, omega) < std::abs(omega) * kSpinnerStep) return true;
     }
   }
   return false;
@@ -228,15 +266,20 @@ void Autopilot::update() {
     return;
   }
   const engine::Vec3 direction = to_goal / to_goal_length;
-  pad_.hold_stick({direction.x, direction.z});
-
   const bool grounded = p->get_is_grounded();
   const engine::Vec3 velocity = p->rigidbody->velocity();
   const float speed = engine::length(flat(velocity));
+  // A spinning bar would catch it on the way through: wait at the rim for the bar to go by.
+  if (grounded && bar_in_the_way(position, direction, speed)) {
+    pad_.release_stick();
+    still_timer_ = 0;
+    return;
+  }
+  pad_.hold_stick({direction.x, direction.z});
+
   if (grounded) dived_ = false;
 
-  bool want_jump =
-      bump_pending_ || obstacle_ahead(position, direction, speed) || bar_coming(position, velocity);
+  bool want_jump = bump_pending_ || obstacle_ahead(position, direction, speed);
   if (grounded && !ground_ahead(position, direction, gap_look_ahead)) want_jump = true;
   if (grounded && speed < kStillSpeed) {
     still_timer_ += dt;

@@ -63,9 +63,9 @@ class Autopilot : public engine::Behaviour {
   void find_spinners(LevelBuilder* level);
   /// The goal moved aside so that the way there keeps clear of every spinner's hub.
   engine::Vec3 around_hubs(engine::Vec3 position, engine::Vec3 goal) const;
-  /// Whether a spinning bar sweeps through where the character is, or soon will be, at the moment
-  /// a jump started now would carry it over.
-  bool bar_coming(engine::Vec3 position, engine::Vec3 velocity) const;
+  /// Whether a spinning bar would catch the character on its way through the bar's circle if it
+  /// ran on now along `direction`.
+  bool bar_in_the_way(engine::Vec3 position, engine::Vec3 direction, float speed) const;
   /// Whether `position` lies over the footprint of `zone`'s box.
   bool inside(const BotZone& zone, engine::Vec3 position) const;
   /// Where to steer for now: the nearest point of the inner part of the zone it heads for.
