@@ -38,7 +38,11 @@ using engine::Transform;
 using engine::Vec3;
 
 constexpr float kFloorThickness = 1;
-constexpr float kRailHeight = 0.8f;
+// How far a floor reaches past each end of its piece.
+constexpr float kJointOverlap = 0.25f;
+// The catch volume reaches this far past the floors on every side, and is this thick.
+constexpr float kCatchMargin = 400;
+constexpr float kCatchThickness = 30;
 constexpr float kRailThickness = 0.4f;
 constexpr float kRadToDeg = 57.2957795f;
 
@@ -130,12 +134,12 @@ struct Layout {
 };
 
 void rail_pair(Scene& s, Transform& e, float half_width, float length, float y, float pitch_deg,
-               const ThemeSettings& theme) {
+               float rail_height, const ThemeSettings& theme) {
   const engine::Quat pitch = engine::euler(pitch_deg, 0, 0);
   for (int side = -1; side <= 1; side += 2) {
     const float x = static_cast<float>(side) * (half_width + kRailThickness / 2);
-    solid_box(s, e, side < 0 ? "Rail_R" : "Rail_L", {x, y + kRailHeight / 2, length / 2},
-              {kRailThickness, kRailHeight, length}, theme.edge, false, pitch);
+    solid_box(s, e, side < 0 ? "Rail_R" : "Rail_L", {x, y + rail_height / 2, length / 2},
+              {kRailThickness, rail_height, length}, theme.edge, false, pitch);
   }
 }
 
@@ -144,13 +148,15 @@ std::vector<GameObject*> build_piece(Scene& s, Transform& e, const ElementSettin
                                      const ThemeSettings& theme) {
   std::vector<GameObject*> floors;
   const float w = el.width, l = el.length;
+  const float rail_height = el.rail_height;
   switch (el.piece) {
     case PieceKind::STRAIGHT:
     case PieceKind::NARROW_BRIDGE:
     case PieceKind::WIDE_PLATFORM: {
+      // A little longer than the piece at both ends, so the joints between pieces close.
       floors.push_back(&solid_box(s, e, "Floor", {0, -kFloorThickness / 2, l / 2},
-                                  {w, kFloorThickness, l}, theme.floor, true));
-      if (el.rails) rail_pair(s, e, w / 2, l, 0, 0, theme);
+                                  {w, kFloorThickness, l + 2 * kJointOverlap}, theme.floor, true));
+      if (el.rails) rail_pair(s, e, w / 2, l, 0, 0, rail_height, theme);
       // Edge stripes, so the track's border reads from the camera.
       for (int side = -1; side <= 1; side += 2)
         visual_box(s, e, "Edge", {static_cast<float>(side) * (w / 2 - 0.15f), 0.01f, l / 2},
@@ -173,9 +179,9 @@ std::vector<GameObject*> build_piece(Scene& s, Transform& e, const ElementSettin
       if (el.rails)
         for (int side = -1; side <= 1; side += 2)
           solid_box(s, e, side < 0 ? "Rail_R" : "Rail_L",
-                    mid + normal * (kRailHeight / 2) +
+                    mid + normal * (rail_height / 2) +
                         Vec3(static_cast<float>(side) * (w / 2 + kRailThickness / 2), 0, 0),
-                    {kRailThickness, kRailHeight, slope}, theme.edge, false, rot);
+                    {kRailThickness, rail_height, slope}, theme.edge, false, rot);
       break;
     }
     case PieceKind::GAP:
@@ -191,8 +197,8 @@ std::vector<GameObject*> build_piece(Scene& s, Transform& e, const ElementSettin
         const float sd = static_cast<float>(side);
         const float angle = std::atan2(-sd * dx, l) * kRadToDeg;
         solid_box(s, e, side < 0 ? "Guide_R" : "Guide_L",
-                  {sd * ((w + el.width_end) / 4 + kRailThickness / 2), kRailHeight / 2, l / 2},
-                  {kRailThickness, kRailHeight * 1.5f, len}, theme.edge, false, yaw(angle));
+                  {sd * ((w + el.width_end) / 4 + kRailThickness / 2), rail_height / 2, l / 2},
+                  {kRailThickness, rail_height * 1.5f, len}, theme.edge, false, yaw(angle));
       }
       break;
     }
@@ -208,9 +214,15 @@ void build_spinner(Scene& s, Transform& e, const std::string& name, const Spinne
             theme.hazard, false);
   visual_box(s, pivot.transform(), "Hub", {0, 0, 0}, Vec3(sp.thickness * 1.8f), theme.edge,
              engine::identity(), engine::PrimitiveType::SPHERE);
+  const float half = sp.length / 2;
+  if (sp.effect != HazardEffect::PUSHER) {
+    if (sp.effect != HazardEffect::SOLID)
+      trigger_box(s, pivot.transform(), "Hit", effect_tag(sp.effect), {0, 0, 0},
+                  {sp.length, sp.thickness + 0.4f, sp.thickness + 0.4f});
+    return;
+  }
   // Each half of the bar sweeps the other way: a positive turn carries +x towards -z. The pusher
   // volume of each half faces where that half is going, so a hit shoves along the sweep.
-  const float half = sp.length / 2;
   const float sweep = sp.speed >= 0 ? 1.0f : -1.0f;
   for (int side = -1; side <= 1; side += 2) {
     const bool towards_minus_z = (static_cast<float>(side) * sweep) > 0;
@@ -523,17 +535,19 @@ BuiltCourse CourseBuilder::build(Scene& s, const CourseSettings& c, std::string 
   Layout layout;
   for (GameObject* f : floors) layout.add(*f);
   out.floor_bounds = layout.floors;
-  // The catch volume: a thick slab under everything, wider than the course, so whatever falls off
-  // the track is caught and knocked out.
+  // The catch volume: a thick slab under everything and far wider than the course, so whatever
+  // falls off the track is caught and knocked out, also when a hit flings it a long way.
   const engine::Bounds& b = layout.floors;
   const float bottom = b.min().y - c.catch_depth;
-  const Vec3 size{b.size().x + 60, 6, b.size().z + 60};
+  const Vec3 size{b.size().x + 2 * kCatchMargin, kCatchThickness, b.size().z + 2 * kCatchMargin};
   out.catch_volume =
       &trigger_box(s, root.transform(), "Catch_Volume", "Obstacle_Trigger", {0, 0, 0}, size);
-  out.catch_volume->transform().set_position({b.center.x, bottom - 3, b.center.z});
-  GameObject& sea =
-      visual_box(s, root.transform(), "Backdrop", {0, 0, 0}, {size.x / 10 * 2, 1, size.z / 10 * 2},
-                 theme.backdrop, engine::identity(), engine::PrimitiveType::PLANE);
+  out.catch_volume->transform().set_position(
+      {b.center.x, bottom - kCatchThickness / 2, b.center.z});
+  // The sea the course stands in, a little below the catch volume's top.
+  GameObject& sea = visual_box(s, root.transform(), "Backdrop", {0, 0, 0},
+                               {(b.size().x + 120) / 5, 1, (b.size().z + 120) / 5}, theme.backdrop,
+                               engine::identity(), engine::PrimitiveType::PLANE);
   sea.transform().set_position({b.center.x, bottom + 2, b.center.z});
   return out;
 }

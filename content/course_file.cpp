@@ -292,10 +292,11 @@ HazardEffect read_effect(Reader& r, const Json& j, const std::string& p, HazardE
 }
 
 void read_element(Reader& r, const Json& j, const std::string& p, ElementSettings& e) {
-  if (!r.object(j, p, {"piece",      "length",    "width",       "width_end", "rise",    "rails",
-                       "head_point", "spinners",  "shuttles",    "trackers",  "cannons", "guns",
-                       "boost_pads", "slime",     "boost_discs", "bumpers",   "pushers", "coins",
-                       "zones",      "bot_bumps", "checkpoints"}))
+  if (!r.object(j, p,
+                {"piece",       "length",     "width",     "width_end",   "rise",     "rails",
+                 "rail_height", "head_point", "spinners",  "shuttles",    "trackers", "cannons",
+                 "guns",        "boost_pads", "slime",     "boost_discs", "bumpers",  "pushers",
+                 "coins",       "zones",      "bot_bumps", "checkpoints"}))
     return;
   r.enumeration(j, p, "piece", e.piece,
                 {{"straight", PieceKind::STRAIGHT},
@@ -318,6 +319,7 @@ void read_element(Reader& r, const Json& j, const std::string& p, ElementSetting
   r.number(j, p, "width_end", e.width_end, false, kPositive);
   r.number(j, p, "rise", e.rise);
   r.boolean(j, p, "rails", e.rails);
+  r.number(j, p, "rail_height", e.rail_height, false, kPositive);
 
   if (const Json* head = r.member(j, p, "head_point", true)) {
     const std::string hp = p + "/head_point";
@@ -329,11 +331,12 @@ void read_element(Reader& r, const Json& j, const std::string& p, ElementSetting
 
   r.array(j, p, "spinners", e.spinners,
           [&](const Json& s, const std::string& sp, SpinnerSettings& v) {
-            if (!r.object(s, sp, {"at", "length", "thickness", "speed"})) return;
+            if (!r.object(s, sp, {"at", "length", "thickness", "speed", "effect"})) return;
             r.vec3(s, sp, "at", v.at, true);
             r.number(s, sp, "length", v.length, false, kPositive);
             r.number(s, sp, "thickness", v.thickness, false, kPositive);
             r.number(s, sp, "speed", v.speed);
+            v.effect = read_effect(r, s, sp, v.effect);
           });
   r.array(j, p, "shuttles", e.shuttles,
           [&](const Json& s, const std::string& sp, ShuttleSettings& v) {

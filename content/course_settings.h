@@ -59,6 +59,8 @@ struct SpinnerSettings {
   float thickness = 0.6f;
   /// Turning speed, degrees per second; negative turns the other way. Default 60.
   float speed = 60;
+  /// What the bar does to a character it hits. Default "pusher" (shoved along the sweep).
+  HazardEffect effect = HazardEffect::PUSHER;
 };
 
 /// A block shuttling between two points ("shuttles").
@@ -163,6 +165,8 @@ struct ElementSettings {
   float rise = 3;
   /// Whether low walls line both sides. Default true except for narrow bridges, gaps and turns.
   bool rails = true;
+  /// Height of the rails, world units. Default 1.
+  float rail_height = 1;
   /// Where the next element begins: the "Head_Point" offset in this element's frame. Required.
   engine::Vec3 head_offset{0};
   /// How the track turns at the head point, degrees about the vertical axis. Default 0.
