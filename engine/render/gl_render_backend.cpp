@@ -150,6 +150,8 @@ void main() {
 constexpr int kAtlasSize = 2048;
 constexpr std::size_t kMaxAtlasPages = 3;
 constexpr int kMaxAtlasSprite = 512;
+// Number of primitive meshes.
+constexpr int kMeshKinds = 5;
 // Texels of opaque white in the corner of every page.
 constexpr int kWhiteBlock = 4;
 
@@ -273,7 +275,7 @@ struct GlRenderBackend::Impl {
   GLint m_view_projection = -1, m_to_light = -1, m_light_color = -1, m_ambient = -1;
   GLint p_view = -1, p_projection = -1;
   GLint u_screen_size = -1, u_texture = -1;
-  GpuMesh meshes[4];
+  GpuMesh meshes[5];
   GLuint instance_vbo = 0;
   GLuint ui_vao = 0, ui_vbo = 0, particle_vao = 0, particle_vbo = 0;
   GLuint white = 0;
@@ -527,9 +529,15 @@ void GlRenderBackend::Impl::draw_meshes(const RenderFrame& f) {
   // See-through ones keep their far-to-near order: only neighbours of one kind share a call.
   std::size_t opaque = 0;
   while (opaque < f.meshes.size() && !f.meshes[opaque].see_through()) ++opaque;
-  for (int key = 0; key < 8; ++key)
+  for (int key = 0; key < 2 * kMeshKinds; ++key) {
+    const std::size_t first = order.size();
     for (std::size_t i = 0; i < opaque; ++i)
       if (key_of(f.meshes[i]) == key) order.push_back(i);
+    // Near to far inside a call: the depth test then rejects hidden pixels before they are shaded.
+    auto depth = [&](std::size_t i) { return (f.view * f.meshes[i].model[3]).z; };
+    std::sort(order.begin() + static_cast<std::ptrdiff_t>(first), order.end(),
+              [&](std::size_t a, std::size_t b) { return depth(a) > depth(b); });
+  }
   for (std::size_t i = opaque; i < f.meshes.size(); ++i) order.push_back(i);
 
   for (std::size_t i : order) {
@@ -644,6 +652,8 @@ void GlRenderBackend::Impl::draw_ui(const RenderFrame& f) {
   ui_batches.clear();
   const float inv = 1.0f / static_cast<float>(kAtlasSize);
   for (const UiQuad& q : f.ui) {
+    // Invisible quads (touch areas, hidden panels' backdrops) would only cost fill.
+    if (q.color.a <= 0) continue;
     GLuint texture = white;
     std::array<Vec2, 4> uv = q.uv;
     const AtlasSlot* slot = nullptr;
@@ -772,8 +782,8 @@ GlRenderBackend::GlRenderBackend(GlslDialect dialect) : impl_(std::make_unique<I
   g.u_screen_size = glGetUniformLocation(g.ui_program, "u_screen_size");
   g.u_texture = glGetUniformLocation(g.ui_program, "u_texture");
 
-  for (PrimitiveType t :
-       {PrimitiveType::BOX, PrimitiveType::SPHERE, PrimitiveType::CAPSULE, PrimitiveType::PLANE})
+  for (PrimitiveType t : {PrimitiveType::BOX, PrimitiveType::SPHERE, PrimitiveType::CAPSULE,
+                          PrimitiveType::PLANE, PrimitiveType::SMALL_SPHERE})
     g.upload_mesh(t);
   glGenBuffers(1, &g.instance_vbo);
 

@@ -71,12 +71,15 @@ Mesh build(PrimitiveType type) {
   switch (type) {
     case PrimitiveType::BOX:
       return make_box();
+    // Round enough on a phone screen; software drivers pay per vertex.
     case PrimitiveType::SPHERE:
-      return make_round(0.5f, 0, 32, 12);
+      return make_round(0.5f, 0, 24, 8);
     case PrimitiveType::CAPSULE:
-      return make_round(0.5f, 1, 32, 8);
+      return make_round(0.5f, 1, 24, 6);
     case PrimitiveType::PLANE:
       return make_plane();
+    case PrimitiveType::SMALL_SPHERE:
+      return make_round(0.5f, 0, 12, 4);
   }
   return make_box();
 }
@@ -84,9 +87,9 @@ Mesh build(PrimitiveType type) {
 }  // namespace
 
 const Mesh& Mesh::primitive(PrimitiveType type) {
-  static const std::array<Mesh, 4> meshes{build(PrimitiveType::BOX), build(PrimitiveType::SPHERE),
-                                          build(PrimitiveType::CAPSULE),
-                                          build(PrimitiveType::PLANE)};
+  static const std::array<Mesh, 5> meshes{
+      build(PrimitiveType::BOX), build(PrimitiveType::SPHERE), build(PrimitiveType::CAPSULE),
+      build(PrimitiveType::PLANE), build(PrimitiveType::SMALL_SPHERE)};
   return meshes[static_cast<std::size_t>(type)];
 }
 

@@ -11,10 +11,11 @@ namespace engine {
 
 /// The built-in shapes a mesh renderer can show, at their usual unit sizes.
 enum class PrimitiveType {
-  BOX,      // 1 x 1 x 1, centred on the origin
-  SPHERE,   // diameter 1, centred on the origin
-  CAPSULE,  // radius 0.5, total height 2 along y, centred on the origin
-  PLANE,    // 10 x 10 in x and z, facing +y, at y = 0
+  BOX,           // 1 x 1 x 1, centred on the origin
+  SPHERE,        // diameter 1, centred on the origin
+  CAPSULE,       // radius 0.5, total height 2 along y, centred on the origin
+  PLANE,         // 10 x 10 in x and z, facing +y, at y = 0
+  SMALL_SPHERE,  // diameter 1 with a fifth of the triangles: eyes, hands and other small details
 };
 
 /// An indexed triangle list with one normal per vertex. Triangles (a, b, c) wind counter-clockwise

@@ -175,27 +175,28 @@ void CharacterVisual::build() {
   // The face looks along +z, the way the character runs.
   for (int side = 0; side < 2; ++side) {
     const float x = side == 0 ? -0.17f : 0.17f;
-    part("Eye", root, PrimitiveType::SPHERE, {x, 1.3f, 0.33f}, {0.24f, 0.27f, 0.2f}, kEyeWhite);
-    Transform& pupil =
-        part("Pupil", root, PrimitiveType::SPHERE, {x, 1.3f, 0.43f}, {0.12f, 0.15f, 0.06f}, kPupil);
+    part("Eye", root, PrimitiveType::SMALL_SPHERE, {x, 1.3f, 0.33f}, {0.24f, 0.27f, 0.2f},
+         kEyeWhite);
+    Transform& pupil = part("Pupil", root, PrimitiveType::SMALL_SPHERE, {x, 1.3f, 0.43f},
+                            {0.12f, 0.15f, 0.06f}, kPupil);
     pupils_[side] = {pupil, pupil.local_position()};
-    part("Cheek", root, PrimitiveType::SPHERE, {x * 1.7f, 1.1f, 0.35f}, {0.12f, 0.06f, 0.04f},
+    part("Cheek", root, PrimitiveType::SMALL_SPHERE, {x * 1.7f, 1.1f, 0.35f}, {0.12f, 0.06f, 0.04f},
          kCheek);
-    Transform& hand = part("Hand", root, PrimitiveType::SPHERE, {x * 3.0f, 0.8f, 0.02f},
+    Transform& hand = part("Hand", root, PrimitiveType::SMALL_SPHERE, {x * 3.0f, 0.8f, 0.02f},
                            {0.26f, 0.26f, 0.26f}, look.limbs);
     hands_[side] = {hand, hand.local_position()};
-    Transform& foot = part("Foot", root, PrimitiveType::SPHERE, {x * 1.25f, 0.1f, 0.06f},
+    Transform& foot = part("Foot", root, PrimitiveType::SMALL_SPHERE, {x * 1.25f, 0.1f, 0.06f},
                            {0.28f, 0.2f, 0.38f}, look.limbs);
     feet_[side] = {foot, foot.local_position()};
   }
-  part("Mouth", root, PrimitiveType::SPHERE, {0, 1.1f, 0.4f}, {0.14f, 0.05f, 0.05f}, kPupil);
+  part("Mouth", root, PrimitiveType::SMALL_SPHERE, {0, 1.1f, 0.4f}, {0.14f, 0.05f, 0.05f}, kPupil);
   build_accessory(root);
 
   if (cast_shadow) {
     // Its own object beside the body: it stays flat on the ground whatever the body does.
     engine::GameObject& go = scene().create_object("Shadow", &transform());
     auto& r = go.add_component<engine::MeshRenderer>();
-    r.mesh = PrimitiveType::SPHERE;
+    r.mesh = PrimitiveType::SMALL_SPHERE;
     r.material.color = kShadow;
     r.material.unlit = true;
     r.material.pattern = engine::Pattern::BLOB;
@@ -239,7 +240,8 @@ void CharacterVisual::build_accessory(Transform& root) {
             part("Ear", root, PrimitiveType::SPHERE,
                  {0.2f * static_cast<float>(side), top + 0.18f, 0}, {0.18f, 0.5f, 0.1f}, c);
         ear.set_local_euler_angles({0, 0, -12.0f * static_cast<float>(side)});
-        part("Ear_Inside", ear, PrimitiveType::SPHERE, {0, 0, 0.3f}, {0.6f, 0.8f, 0.5f}, kCheek);
+        part("Ear_Inside", ear, PrimitiveType::SMALL_SPHERE, {0, 0, 0.3f}, {0.6f, 0.8f, 0.5f},
+             kCheek);
       }
       break;
     case Accessory::HALO: {
@@ -254,7 +256,7 @@ void CharacterVisual::build_accessory(Transform& root) {
                                 {0.13f * static_cast<float>(side), top + 0.12f, 0},
                                 {0.04f, 0.34f, 0.04f}, look.limbs);
         stalk.set_local_euler_angles({0, 0, -15.0f * static_cast<float>(side)});
-        part("Antenna_Tip", root, PrimitiveType::SPHERE,
+        part("Antenna_Tip", root, PrimitiveType::SMALL_SPHERE,
              {0.18f * static_cast<float>(side), top + 0.3f, 0}, {0.14f, 0.14f, 0.14f}, c);
       }
       break;
@@ -266,10 +268,10 @@ void CharacterVisual::build_accessory(Transform& root) {
       break;
     case Accessory::BOW:
       for (int side = -1; side <= 1; side += 2)
-        part("Bow_Loop", root, PrimitiveType::SPHERE,
+        part("Bow_Loop", root, PrimitiveType::SMALL_SPHERE,
              {0.14f * static_cast<float>(side) + 0.16f, top - 0.02f, 0.1f}, {0.22f, 0.16f, 0.1f},
              c);
-      part("Bow_Knot", root, PrimitiveType::SPHERE, {0.16f, top - 0.02f, 0.12f},
+      part("Bow_Knot", root, PrimitiveType::SMALL_SPHERE, {0.16f, top - 0.02f, 0.12f},
            {0.09f, 0.09f, 0.09f}, c);
       break;
   }

@@ -18,6 +18,7 @@ TEST(Mesh, PrimitivesHaveTheirUnitSizesAndWindOutwards) {
       {PrimitiveType::SPHERE, "sphere", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
       {PrimitiveType::CAPSULE, "capsule", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
       {PrimitiveType::PLANE, "plane", {-5, 0, -5}, {5, 0, 5}},
+      {PrimitiveType::SMALL_SPHERE, "small sphere", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
   };
   for (const PrimitiveCase& c : cases) {
     SCOPED_TRACE(c.name);
