@@ -9,9 +9,11 @@
 
 #include "content/character_content.h"
 #include "content/game_scene.h"
+#include "content/press_relay.h"
 #include "engine/ads/test_ad_network.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/clip_player.h"
+#include "engine/platform/input.h"
 #include "engine/scene/layers.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
@@ -20,6 +22,7 @@
 #include "game/character/player_controller.h"
 #include "game/character/skin.h"
 #include "game/customization/customization_controller.h"
+#include "game/customization/skin_unlocked_controller.h"
 #include "game/flow/gameplay_controller.h"
 #include "game/flow/level_builder.h"
 #include "game/flow/level_complete_ui.h"
@@ -181,6 +184,55 @@ TEST_F(GameSceneTest, MenuButtonsReachTheirScreens) {
   tap("GlobalCanvas/OptionsPanel/Card/Close");
   w.run_seconds(0.6f);
   EXPECT_FALSE(g.options->game_object().active_self());
+}
+
+TEST_F(GameSceneTest, EveryButtonIsWiredToAnOperation) {
+  // Before the scene wakes, a button's listeners are only the wiring content gave it (the click
+  // sounds join on start).
+  std::vector<engine::Button*> buttons;
+  for (engine::Transform* r : w.scene.roots())
+    for (engine::Button* b : r->game_object().get_components_in_children<engine::Button>(true))
+      buttons.push_back(b);
+  EXPECT_GE(buttons.size(), 24u + 15u) << "the 24 skin tiles and the screens' buttons";
+  for (engine::Button* b : buttons)
+    EXPECT_GE(b->on_click.listener_count(), 1) << b->transform().path() << " does nothing";
+  EXPECT_FALSE(w.logged("Cannot wire"));
+  EXPECT_EQ(
+      g.jump_button->game_object().get_component<content::PressRelay>()->on_press.listener_count(),
+      1);
+}
+
+TEST_F(GameSceneTest, TheJumpButtonJumpsOnThePress) {
+  start();
+  tap("GlobalCanvas/MainMenu/Play");
+  w.run_seconds(game::GameplayController::kMatchmakingTime +
+                game::GameplayController::kCountdownTime + 0.3f);
+  ASSERT_EQ(g.player->player_state, game::PlayerState::GO);
+  const float ground = g.player->transform().position().y;
+  auto& events = w.scene.service<engine::EventSystem>();
+  const auto centre = events.screen_center("GlobalCanvas/GameplayUI/Controls/Jump");
+  ASSERT_TRUE(centre);
+  w.scene.service<engine::Input>().press(*centre);
+  w.run_seconds(0.5f);  // the crouch, then the take-off, with the finger still down
+  EXPECT_GT(g.player->transform().position().y, ground + 0.5f) << "the press alone jumps";
+  w.scene.service<engine::Input>().release(*centre);
+  w.run_seconds(1.5f);
+  EXPECT_NEAR(g.player->transform().position().y, ground, 0.1f) << "and the character lands";
+}
+
+TEST_F(GameSceneTest, BuyingASkinShowsTheRevealAndContinuesToTheList) {
+  game::DataManager::instance().user_data.coins_count = 1000;
+  start();
+  tap("GlobalCanvas/MainMenu/Customize");
+  tap("GlobalCanvas/Customization/CustomizationPanel/Buy");
+  EXPECT_EQ(game::DataManager::instance().user_data.coins_count, 750) << "a tier-0 skin";
+  w.run_seconds(game::CustomizationController::kRevealDelay + 0.5f);
+  ASSERT_TRUE(g.reveal->game_object().active_self());
+  tap("GlobalCanvas/Customization/SkinUnlocked/Continue");
+  w.run_seconds(0.6f);
+  EXPECT_FALSE(g.reveal->game_object().active_self());
+  EXPECT_EQ(g.session->get_state(), Screen::CUSTOMMENU);
+  EXPECT_TRUE(w.scene.find("GlobalCanvas/Customization/CustomizationPanel"));
 }
 
 TEST(GameSceneCourses, ABadCourseFileStopsTheBuild) {
