@@ -1,0 +1,217 @@
+// The whole game run by round-rush itself, headless: the autopilot from the main menu through a
+// match and back, an input script through the tutorial, a bad script line, and the report's
+// determinism (one seed one report, headless or in a window; another seed another report).
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "engine/storage/json.h"
+
+namespace {
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+/// A fresh directory of this test's own, removed when the test ends.
+class TempDir {
+ public:
+  TempDir() {
+    std::string t = ::testing::TempDir() + "round_rush_game_XXXXXX";
+    if (!mkdtemp(t.data())) throw std::runtime_error("cannot make a temporary directory");
+    path_ = t;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+/// Runs round-rush with `args` (after `env`), its standard output and error kept apart.
+RunResult round_rush(const TempDir& dir, const std::string& args, const std::string& env = "") {
+  const std::string out = dir / "out.txt";
+  const std::string err = dir / "err.txt";
+  const std::string cmd = env + " '" ROUND_RUSH_EXE "' " + args + " >'" + out + "' 2>'" + err + "'";
+  RunResult r;
+  const int raw = std::system(cmd.c_str());
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = read(out);
+  r.err = read(err);
+  return r;
+}
+
+engine::Json parse(const std::string& text) {
+  auto j = engine::parse_json(text);
+  EXPECT_TRUE(j.has_value()) << text.substr(0, 400);
+  return j ? *j : engine::Json::object();
+}
+
+/// The profile as stored in `data_dir`: a one-frame run reports what it read at start-up.
+engine::Json stored_profile(const TempDir& dir, const std::string& data_dir) {
+  const RunResult r =
+      round_rush(dir, "--headless --frames 1 --data-dir '" + data_dir + "' --report -");
+  EXPECT_EQ(r.status, 0) << r.err;
+  return parse(r.out)["profile_before"];
+}
+
+int sum(const engine::Json& matches, const char* field) {
+  int total = 0;
+  for (const auto& m : matches) total += m[field].get<int>();
+  return total;
+}
+
+}  // namespace
+
+TEST(HeadlessGame, TheAutopilotPlaysFromTheMainMenuToAResultAndBack) {
+  TempDir dir;
+  const std::string data = dir / "profile";
+  // A fresh profile: the first match is the tutorial, the second a real one.
+  const RunResult r = round_rush(dir, "--headless --autopilot --matches 2 --seed 3 --data-dir '" +
+                                          data + "' --report '" + dir / "report.json" + "'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const engine::Json report = parse(read(dir / "report.json"));
+  EXPECT_EQ(report["end"], "work_done") << "back on the main menu after the matches asked for";
+  EXPECT_EQ(report["input"], "autopilot");
+  const auto& matches = report["matches"];
+  ASSERT_EQ(matches.size(), 2u);
+
+  const auto& tutorial = matches[0];
+  EXPECT_TRUE(tutorial["tutorial"].get<bool>());
+  EXPECT_EQ(tutorial["seed"], 3);
+  EXPECT_EQ(tutorial["outcome"], "won");
+  EXPECT_EQ(tutorial["coins_paid"], 25);
+  EXPECT_EQ(tutorial["crowns_paid"], 1);
+
+  const auto& match = matches[1];
+  EXPECT_FALSE(match["tutorial"].get<bool>());
+  EXPECT_EQ(match["seed"], 4) << "match k plays with seed + k";
+  ASSERT_FALSE(match["rounds"].empty());
+  const auto& first = match["rounds"][0];
+  EXPECT_EQ(first["round"], 0);
+  EXPECT_TRUE(first["course"] == 1 || first["course"] == 2) << first["course"];
+  EXPECT_EQ(first["racers_count"], 16);
+  EXPECT_EQ(first["slots"], 12);
+  int finishers = 0;
+  for (const auto& racer : first["racers"])
+    if (!racer["finish_time"].is_null()) ++finishers;
+  EXPECT_GT(finishers, 0);
+  const auto& last = match["rounds"].back();
+  EXPECT_FALSE(last["result_form"].is_null()) << "every match ends on a result screen";
+  EXPECT_TRUE(match["outcome"] == "won" || match["outcome"] == "lost" || match["outcome"] == "left")
+      << match["outcome"];
+
+  // What the report says was paid is what the stored profile gained.
+  const int before = report["profile_before"]["coins_count"];
+  const int after = report["profile_after"]["coins_count"];
+  EXPECT_EQ(after - before, sum(matches, "coins_paid"));
+  EXPECT_EQ(stored_profile(dir, data), report["profile_after"]);
+  EXPECT_TRUE(report["profile_after"]["tuto_done"].get<bool>());
+}
+
+TEST(HeadlessGame, AScriptPlaysTheTutorialAndTheStoredProfileGainsItsReward) {
+  TempDir dir;
+  const std::string data = dir / "profile";
+  const engine::Json before = stored_profile(dir, data);
+  const RunResult r =
+      round_rush(dir, "--headless --data-dir '" + data +
+                          "' --script '" RR_APP_SCRIPTS "/tutorial.rrs' --report '" +
+                          dir / "report.json" + "'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const engine::Json report = parse(read(dir / "report.json"));
+  EXPECT_EQ(report["end"], "work_done");
+  ASSERT_EQ(report["matches"].size(), 1u);
+  const auto& round = report["matches"][0]["rounds"][0];
+  EXPECT_EQ(round["round"], -1);
+  EXPECT_EQ(round["ending"], "won");
+  EXPECT_EQ(round["result_form"], "WIN");
+  EXPECT_EQ(round["racers"][0]["place"], 1);
+
+  const engine::Json after = stored_profile(dir, data);
+  EXPECT_EQ(after["coins_count"].get<int>(), before["coins_count"].get<int>() + 25);
+  EXPECT_EQ(after["crowns_count"].get<int>(), before["crowns_count"].get<int>() + 1);
+  EXPECT_TRUE(after["tuto_done"].get<bool>());
+}
+
+TEST(HeadlessGame, ABadScriptLineIsOneErrorNamingFileAndLineAndNothingRuns) {
+  TempDir dir;
+  const std::string script = dir / "play.rrs";
+  std::ofstream(script) << "wait-for GlobalCanvas/MainMenu/Play\nwait 1\nstick 0 0 2\n";
+  const RunResult r = round_rush(
+      dir, "--headless --no-save --script '" + script + "' --report '" + dir / "report.json" + "'");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "round-rush: " + script + ":3: the stick direction 0 0 points nowhere\n");
+  EXPECT_TRUE(r.out.empty()) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(dir / "report.json")) << "nothing ran, nothing to report";
+
+  // A line the running game cannot serve ends the run with status 1, naming the line.
+  std::ofstream(script) << "wait 0.5\ntap GlobalCanvas/MainMenu/No_Such_Button\n";
+  const RunResult missing = round_rush(dir, "--headless --no-save --script '" + script + "'");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find(script + ":2: no active UI object at "
+                                      "'GlobalCanvas/MainMenu/No_Such_Button' to tap"),
+            std::string::npos)
+      << missing.err;
+}
+
+TEST(HeadlessGame, BadFlagsAreOneLineAndStatusTwo) {
+  TempDir dir;
+  for (const std::string args : {"--bogus", "--headless --matches 3", "--seed x",
+                                 "--matches 0 "
+                                 "--autopilot",
+                                 "--headless --width 300", "--script"}) {
+    const RunResult r = round_rush(dir, args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_EQ(r.err.rfind("round-rush: ", 0), 0u) << args << ": " << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << args << ": " << r.err;
+  }
+  const RunResult unwritable =
+      round_rush(dir, "--headless --no-save --autopilot --report /no/such/dir/report.json");
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_NE(unwritable.err.find("/no/such/dir/report.json"), std::string::npos);
+}
+
+TEST(HeadlessGame, OneSeedGivesOneReportHeadlessOrWindowedAnotherSeedAnother) {
+  TempDir dir;
+  // The tutorial and the start of a real round, so the bots and their random draws take part.
+  const std::string play = "--no-save --autopilot --matches 2 --seconds 55 --report - ";
+  const RunResult a = round_rush(dir, "--headless " + play + "--seed 5");
+  const RunResult b = round_rush(dir, "--headless " + play + "--seed 5");
+  const RunResult c = round_rush(dir, "--headless " + play + "--seed 6");
+  ASSERT_EQ(a.status, 0) << a.err;
+  ASSERT_FALSE(a.out.empty());
+  EXPECT_EQ(a.out, b.out);
+  EXPECT_NE(a.out, c.out);
+  const engine::Json report = parse(a.out);
+  ASSERT_EQ(report["matches"].size(), 2u) << "the run reached the second match";
+  EXPECT_EQ(report["matches"][1]["rounds"][0]["racers_count"], 16);
+
+  // The same game drawn in a window (SDL's offscreen driver), as fast as it draws.
+  const RunResult w = round_rush(dir, "--fast " + play + "--seed 5", "SDL_VIDEODRIVER=offscreen");
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(w.out, a.out);
+}
