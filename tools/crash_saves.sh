@@ -20,7 +20,12 @@ command -v python3 >/dev/null || { echo "crash_saves.sh: python3 is missing" >&2
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" --target save_churn >/dev/null
+# RR_NO_BUILD=1 runs the program already built (while the tree is mid-change).
+if [ "${RR_NO_BUILD:-0}" != 1 ] && ! out=$(cmake --build "$build" --target save_churn 2>&1); then
+  echo "$out" | tail -n 30 >&2
+  echo "crash_saves.sh: building save_churn in $build failed" >&2
+  exit 1
+fi
 churn="$build/tools/save_churn"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/rr-crash-saves-XXXXXX")

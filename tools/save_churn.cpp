@@ -66,7 +66,7 @@ int usage(const char* why) {
 // records change size and cross pages.
 std::string random_name(engine::Random& r) {
   static const char* const kPieces[] = {"a", "Zo", "\xC3\xAB", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80",
-                                        "_", " ", "7", "\"", "\\"};
+                                        "_", " ",  "7",        "\"",           "\\"};
   const int n = r.range(0, 10) == 0 ? r.range(200, 2000) : r.range(0, 40);
   std::string name;
   for (int i = 0; i < n; ++i) name += kPieces[r.range(0, 10)];
