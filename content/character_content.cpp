@@ -249,9 +249,13 @@ void add_skins(engine::Scene& scene, engine::Transform& parent, bool drawn) {
     skin.index = i;
     skin.price = game::CustomizationController::kTierPrices[i < 12 ? 0 : 1];
     skin.sprite = skin_tile_sprite(i);
-    if (drawn)
+    if (drawn) {
       model.add_component<game::CharacterVisual>().look =
           game::SkinLook::catalogue()[static_cast<std::size_t>(i)];
+      // One skin is shown at a time; a hidden one builds its body only when first shown. Until
+      // an `init` picks one, the profile's own skin stands there.
+      model.set_active(i == game::DataManager::instance().user_data.current_skin);
+    }
   }
 }
 

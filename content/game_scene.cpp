@@ -314,10 +314,13 @@ GameScene build_game_scene(Scene& s, const GameSceneOptions& options) {
         &levels.transform()));
 
   // The 3D preview of the main menu and the skin screen, away from the courses.
-  GameObject& preview_go = world_object(s, "UI3D", nullptr, {300, 0, 0});
+  // CameraUI3D holds its camera at world (0, h, 18), h from the screen's shape: the preview stands
+  // 9 beyond it along +z (where the sun lights what faces the camera), in a part of the world the
+  // courses (inactive in the menus) leave empty.
+  GameObject& preview_go = world_object(s, "UI3D", nullptr, {0, 0, 27});
   g.preview = &preview_go.add_component<game::UI3DPanel>();
-  GameObject& preview_cam = world_object(s, "PreviewCamera", &preview_go.transform(), {0, 3.8f, 7});
-  preview_cam.transform().look_at({300, 1.2f, 0});
+  GameObject& preview_cam = world_object(s, "PreviewCamera", &preview_go.transform(), {0, 3.8f, -9});
+  preview_cam.transform().look_at({0, 1.2f, 27});
   auto& pc = preview_cam.add_component<engine::Camera>();
   pc.depth = 1;
   pc.field_of_view = 40;
@@ -325,7 +328,8 @@ GameScene build_game_scene(Scene& s, const GameSceneOptions& options) {
   g.preview->camera_ui3d = preview_cam.add_component<game::CameraUI3D>();
   GameObject& preview_character =
       world_object(s, "PreviewCharacter", &preview_go.transform(), {0, 1, 0});
-  preview_character.transform().set_rotation(engine::euler(0, 180, 0));
+  // Faces the camera (bodies face +z), turned a little to show its side.
+  preview_character.transform().set_rotation(engine::euler(0, 200, 0));
   g.preview->my_skin_controller = preview_character.add_component<game::PlayerSkinController>();
   add_skins(s, preview_character.transform(), true);
   GameObject& stage = world_object(s, "Stage", &preview_go.transform(), {0, -0.1f, 0});
