@@ -21,18 +21,19 @@ std::vector<std::filesystem::path> shipped_course_files() {
 }
 
 int check_courses(const std::vector<std::string>& files, std::ostream& out, std::ostream& err) {
+  // An empty name is no file: a command line that gives the flag without files can hand one over.
   std::vector<std::filesystem::path> paths;
-  if (files.empty())
-    paths = shipped_course_files();
-  else
-    for (const std::string& f : files) paths.emplace_back(f);
+  for (const std::string& f : files)
+    if (!f.empty()) paths.emplace_back(f);
+  if (paths.empty()) paths = shipped_course_files();
   int status = 0;
   for (const auto& p : paths) {
     const CourseReadResult r = CourseFile::read(p);
     for (const std::string& line : r.errors) err << line << '\n';
     if (r.course)
       out << p.string() << ": ok (" << r.course->name << ", " << r.course->elements.size()
-          << " elements, " << r.course->spawn_points.size() << " spawn points)\n";
+          << " elements, " << r.course->spawn_points.size()
+          << (r.course->spawn_points.size() == 1 ? " spawn point)\n" : " spawn points)\n");
     else
       status = 2;
   }

@@ -16,7 +16,8 @@ std::filesystem::path assets_dir();
 /// 3, 4 and 5 (the final) for the rounds after it.
 std::vector<std::filesystem::path> shipped_course_files();
 
-/// Checks course files (every shipped course when `files` is empty): one line per error on `err`,
+/// Checks course files (every shipped course when `files` names none; empty names are skipped):
+/// one line per error on `err`,
 /// one "ok" line per good file on `out`. Returns 0 when every file is good, 2 otherwise.
 int check_courses(const std::vector<std::string>& files, std::ostream& out, std::ostream& err);
 

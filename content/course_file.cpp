@@ -437,9 +437,10 @@ bool inside(const VolumeSettings& v, engine::Vec3 p) {
 }
 
 // Checks what spans the whole course: spawn points, checkpoints and the zone graph.
-void check_course(Reader& r, const CourseSettings& c) {
+void check_course(Reader& r, const CourseSettings& c, bool has_spawn_points) {
   const int needed = spawn_points_needed(c.round);
-  if (c.round != kUnknownRound && static_cast<int>(c.spawn_points.size()) < needed)
+  if (has_spawn_points && c.round != kUnknownRound &&
+      static_cast<int>(c.spawn_points.size()) < needed)
     r.fail("/spawn_points", std::to_string(c.spawn_points.size()) + " spawn point" +
                                 (c.spawn_points.size() == 1 ? "" : "s") + ", its round needs " +
                                 std::to_string(needed));
@@ -518,6 +519,7 @@ CourseReadResult CourseFile::parse(std::string_view text, const std::string& fil
   }
   const Json& j = *doc;
   CourseSettings c;
+  c.round = kUnknownRound;  // until the file names a good one
   if (!r.object(j, "",
                 {"name", "round", "theme", "spawn_points", "finish", "catch_depth", "elements"}))
     return result;
@@ -564,7 +566,7 @@ CourseReadResult CourseFile::parse(std::string_view text, const std::string& fil
       true);
   if (j.contains("elements") && j["elements"].is_array() && c.elements.empty())
     r.fail("/elements", "a course needs at least one element");
-  check_course(r, c);
+  check_course(r, c, j.contains("spawn_points") && j["spawn_points"].is_array());
   if (result.errors.empty()) result.course = std::move(c);
   return result;
 }

@@ -319,7 +319,8 @@ GameScene build_game_scene(Scene& s, const GameSceneOptions& options) {
   // courses (inactive in the menus) leave empty.
   GameObject& preview_go = world_object(s, "UI3D", nullptr, {0, 0, 27});
   g.preview = &preview_go.add_component<game::UI3DPanel>();
-  GameObject& preview_cam = world_object(s, "PreviewCamera", &preview_go.transform(), {0, 3.8f, -9});
+  GameObject& preview_cam =
+      world_object(s, "PreviewCamera", &preview_go.transform(), {0, 3.8f, -9});
   preview_cam.transform().look_at({0, 1.2f, 27});
   auto& pc = preview_cam.add_component<engine::Camera>();
   pc.depth = 1;
@@ -357,11 +358,11 @@ GameScene build_game_scene(Scene& s, const GameSceneOptions& options) {
   ui.label("Tagline", menu.transform(), {0.5f, 1}, {1000, 100}, {0, -400}, "Last one standing wins",
            54, kInk);
   g.play_button =
-      &ui.button("Play", menu.transform(), {0.5f, 0}, {620, 200}, {0, 220}, "PLAY", kSun);
+      &ui.button("Play", menu.transform(), {0.5f, 0}, {620, 200}, {0, 200}, "PLAY", kSun);
   g.customization_button =
-      &ui.button("Customize", menu.transform(), {0, 0}, {300, 160}, {60, 240}, "SKINS", kMint);
+      &ui.button("Customize", menu.transform(), {0.5f, 0}, {360, 150}, {-200, 440}, "SKINS", kMint);
   g.options_button =
-      &ui.button("Options", menu.transform(), {1, 0}, {300, 160}, {-60, 240}, "OPTIONS", kSky);
+      &ui.button("Options", menu.transform(), {0.5f, 0}, {360, 150}, {200, 440}, "OPTIONS", kSky);
 
   // Customization screen.
   GameObject& shop_go = ui.panel("Customization", root);
