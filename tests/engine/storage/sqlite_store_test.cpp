@@ -146,7 +146,7 @@ TEST(SqliteStore, RefusesAFileItCannotUseAndLeavesItAlone) {
     }
     EXPECT_EQ(names_in(dir.path()), names_before);
     if (fs::is_regular_file(file)) {
-      EXPECT_EQ(read_file(file), bytes_before);
+      EXPECT_TRUE(read_file(file) == bytes_before) << "the refused file was changed";
     }
   }
 }
@@ -198,7 +198,7 @@ TEST(SqliteStore, ASecondOpenIsRefusedWhileTheFirstHoldsTheProfile) {
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(3), "");
-  EXPECT_EQ(read_file(file), bytes_before);
+  EXPECT_TRUE(read_file(file) == bytes_before) << "the refused open changed the file";
   EXPECT_EQ(first->get("user_data", ""), "first's");  // the holder is untouched
   ASSERT_TRUE(first->set("user_data", "still first's"));
   first.reset();
