@@ -40,12 +40,19 @@ void ControlPadDriver::hold_stick(engine::Vec2 direction) {
   if (!has_stick()) return;
   const float length = engine::length(direction);
   if (!(length > 0)) return;
-  if (!stick_held_) {
+  const float reach = stick_reach();
+  const engine::Vec2 point = stick_origin_ + direction * (reach / length);
+  if (stick_held_) {
+    // A thumb that stays put sends nothing; the stick keeps what it read. Only a stick that was
+    // reset meanwhile (its character placed again) needs the finger to move again.
+    const bool reset = stick_->velocity == 0;
+    if (!reset && engine::distance(point, stick_point_) < reach * kSteadyShare) return;
+  } else {
     stick_origin_ = stick_origin();
     input_->press(stick_origin_, kStickPointer);
     stick_held_ = true;
   }
-  stick_point_ = stick_origin_ + direction * (stick_reach() / length);
+  stick_point_ = stick_origin_ + direction * (reach / length);
   input_->move(stick_point_, kStickPointer);
 }
 

@@ -25,6 +25,9 @@ class ControlPadDriver {
   /// How far past the stick's rim the finger drags, as a share of the rim distance: the stick
   /// is then fully deflected whatever rounding the layout does.
   static constexpr float kReach = 1.5f;
+  /// A direction that moves the finger less than this share of its reach (about a degree) is
+  /// not worth a drag event.
+  static constexpr float kSteadyShare = 0.015f;
 
   ControlPadDriver() = default;
   /// A driver that queues into `input` and presses `stick` and `jump_button`.
@@ -37,8 +40,8 @@ class ControlPadDriver {
   bool has_jump_button() const;
 
   /// Holds the stick towards `direction` (screen right = +x, up = +y; any length above zero):
-  /// the finger lands on the stick if it is not there yet, and drags to the direction. Sent on
-  /// every call, so a stick that was reset meanwhile is deflected again.
+  /// the finger lands on the stick if it is not there yet, and drags to the direction when that
+  /// differs by more than a degree from where it is, or when the stick was reset meanwhile.
   void hold_stick(engine::Vec2 direction);
   /// Lifts the finger off the stick.
   void release_stick();

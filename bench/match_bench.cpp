@@ -1,0 +1,502 @@
+// A round-0 race of the whole game on course 1 with 16 racers (the player's character on the
+// autopilot, 15 bots), headless: each iteration builds the game scene, taps its way into a match
+// and times 30 s of race in frames of 1/60 s — behaviours, physics, UI, animation and the
+// headless render and audio backends, everything a headless run does.
+//
+// In the same run the race is replayed on bare Bullet: the same static and trigger shapes at the
+// same poses, the moving obstacles put where the game's were at each step, one capsule per racer
+// set to the game's position and velocity before each step (and taken out of the world while the
+// game's racer is out of it), the same five ground probes per racing character and step (stopping
+// at the first hit) and the autopilot's look-ahead rays. Printed at the end: wall time per
+// simulated second of both, their ratio, the game's speed against real time, and the heap
+// allocations per race frame counted by the counting allocator of this program.
+#include <benchmark/benchmark.h>
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "content/game_scene.h"
+#include "engine/core/random.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/capsule_collider.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/sphere_collider.h"
+#include "engine/scene/layers.h"
+#include "engine/scene/scene.h"
+#include "engine/storage/memory_store.h"
+#include "engine/storage/storage.h"
+#include "game/bots/autopilot.h"
+#include "game/bots/bots_manager.h"
+#include "game/character/player_controller.h"
+#include "game/character/virtual_stick.h"
+#include "game/flow/gameplay_controller.h"
+#include "game/flow/session_manager.h"
+#include "game/profile/data_manager.h"
+
+// ------------------------------------------------------------------ the counting allocator
+
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+
+void* counted_alloc(std::size_t size, std::size_t align = 0) {
+  if (g_counting.load(std::memory_order_relaxed))
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (size == 0) size = 1;
+  void* p = nullptr;
+  if (align > alignof(std::max_align_t)) {
+    if (::posix_memalign(&p, align, size) != 0) p = nullptr;
+  } else {
+    p = std::malloc(size);
+  }
+  return p;
+}
+[[gnu::noinline]] void counted_free(void* p) noexcept {
+  std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (void* p = counted_alloc(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  if (void* p = counted_alloc(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, std::align_val_t align) {
+  if (void* p = counted_alloc(size, static_cast<std::size_t>(align))) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t align) {
+  if (void* p = counted_alloc(size, static_cast<std::size_t>(align))) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return counted_alloc(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return counted_alloc(size);
+}
+void operator delete(void* p) noexcept {
+  counted_free(p);
+}
+void operator delete[](void* p) noexcept {
+  counted_free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  counted_free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  counted_free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+  counted_free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+  counted_free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+  counted_free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+  counted_free(p);
+}
+
+namespace {
+
+using engine::Quat;
+using engine::Vec3;
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kStep = 0.02f;
+/// Race frames timed per iteration (30 s of game time), after a second of race to settle.
+constexpr int kRaceFrames = 1800;
+constexpr int kSettleFrames = 60;
+/// The course the race is on.
+constexpr int kCourse = 1;
+/// The character's ground probes (offsets along the world axes, start height, length).
+constexpr std::array<std::array<float, 2>, 5> kProbes = {
+    {{0, 0}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, 0.5f}, {-0.5f, -0.5f}}};
+constexpr float kProbeStart = -0.9f;
+constexpr float kProbeLength = 0.3f;
+
+// ------------------------------------------------------------------ what the game did
+
+/// One shape of the game's physics world that is not a racer.
+struct StaticShape {
+  engine::Collider::Shape shape = engine::Collider::Shape::BOX;
+  Vec3 half{0.5f};  // box: half extents; sphere: radius in x; capsule: radius, half height
+  bool trigger = false;
+  bool ground = false;
+};
+
+/// A pose of a static shape or a racer.
+struct Pose {
+  Vec3 position{0};
+  Quat rotation{1, 0, 0, 0};
+};
+
+/// A racer before a physics step.
+struct RacerState {
+  bool in_world = false;
+  bool racing = false;
+  Vec3 position{0};
+  Vec3 velocity{0};
+};
+
+/// A moved static shape before a physics step.
+struct Move {
+  int shape = 0;
+  Pose pose;
+};
+
+/// The race as the game ran it, step by step, for the bare replay.
+struct Recording {
+  std::vector<StaticShape> shapes;
+  std::vector<Pose> start_poses;
+  std::vector<std::vector<RacerState>> racers;  // per step, per racer (the player first)
+  std::vector<std::vector<Move>> moves;         // per step
+  int steps() const { return static_cast<int>(racers.size()); }
+};
+
+Recording g_recording;
+bool g_recorded = false;
+
+Pose world_pose(const engine::Collider& c) {
+  const engine::Transform& t = c.transform();
+  return {t.position() + t.rotation() * (c.center() * t.lossy_scale()), t.rotation()};
+}
+
+/// Writes down, before each physics step, where the racers are and what moved.
+class StepRecorder : public engine::Behaviour {
+ public:
+  std::vector<game::PlayerController*> racers;
+  std::vector<const engine::Collider*> statics;
+  std::vector<Pose> last;
+  Recording* out = nullptr;
+
+  void fixed_update() override {
+    if (!out) return;
+    std::vector<RacerState> now;
+    now.reserve(racers.size());
+    for (game::PlayerController* pc : racers) {
+      RacerState s;
+      s.in_world = pc->game_object().active_in_hierarchy();
+      s.racing = s.in_world && pc->player_state == game::PlayerState::GO;
+      s.position = pc->rigidbody->position();
+      s.velocity = pc->rigidbody->velocity();
+      now.push_back(s);
+    }
+    out->racers.push_back(std::move(now));
+    std::vector<Move> moves;
+    for (std::size_t i = 0; i < statics.size(); ++i) {
+      const Pose p = world_pose(*statics[i]);
+      if (p.position != last[i].position || p.rotation != last[i].rotation) {
+        moves.push_back({static_cast<int>(i), p});
+        last[i] = p;
+      }
+    }
+    out->moves.push_back(std::move(moves));
+  }
+};
+
+/// The game scene in a round-0 race on course 1, the player's character on the autopilot.
+struct GameRace {
+  engine::MemoryStore store;
+  engine::ScopedStorage storage{store};
+  engine::Scene scene;
+  content::GameScene game;
+  std::vector<game::PlayerController*> racers;
+
+  GameRace() {
+    game::DataManager::reset();
+    auto& data = game::DataManager::instance();
+    data.user_data.tuto_done = true;
+    data.save_data();
+    engine::random().set_seed(1);
+    game = content::build_game_scene(scene);
+    auto& pilot = game.player->game_object().add_component<game::Autopilot>();
+    pilot.stick = game.stick;
+    pilot.jump_button = game.jump_button;
+    for (int i = 0; i < 30; ++i) scene.tick(kFrame);
+    // The menu's play button; again until round 0 draws course 1.
+    for (int tries = 0; tries < 50; ++tries) {
+      game.session->go_gameplay();
+      if (game.match->get_current_level_index() == kCourse) break;
+    }
+    while (game.match->gameState() != game::GameState::GO) scene.tick(kFrame);
+    racers.push_back(game.player);
+    for (const auto& b : game.bots->get_player_bots()) racers.push_back(b.get());
+    for (int i = 0; i < kSettleFrames; ++i) scene.tick(kFrame);
+  }
+
+  /// Adds the recorder of every step to come.
+  void record(Recording& r) {
+    auto& rec = scene.create_object("StepRecorder").add_component<StepRecorder>();
+    rec.racers = racers;
+    const int ground = engine::layers().name_to_layer("Ground");
+    std::vector<engine::Collider*> all;
+    for (engine::Transform* root : scene.roots())
+      for (auto* c : root->game_object().get_components_in_children<engine::Collider>())
+        all.push_back(c);
+    for (engine::Collider* c : all) {
+      if (!c->is_active_and_enabled() || c->attached_rigidbody()) continue;
+      StaticShape s;
+      s.shape = c->shape();
+      s.trigger = c->is_trigger();
+      s.ground = c->game_object().layer() == ground;
+      const Vec3 scale = c->transform().lossy_scale();
+      if (auto* box = dynamic_cast<engine::BoxCollider*>(c)) {
+        s.half = box->size() * scale * 0.5f;
+      } else if (auto* sphere = dynamic_cast<engine::SphereCollider*>(c)) {
+        s.half = Vec3(sphere->radius() * std::max({scale.x, scale.y, scale.z}));
+      } else if (auto* capsule = dynamic_cast<engine::CapsuleCollider*>(c)) {
+        s.half = {capsule->radius() * scale.x, capsule->height() * scale.y * 0.5f, 0};
+      }
+      r.shapes.push_back(s);
+      r.start_poses.push_back(world_pose(*c));
+      rec.statics.push_back(c);
+      rec.last.push_back(r.start_poses.back());
+    }
+    rec.out = &r;
+  }
+
+  void frame() { scene.tick(kFrame); }
+};
+
+// ------------------------------------------------------------------ the same race, bare Bullet
+
+btVector3 bt(Vec3 v) {
+  return {v.x, v.y, v.z};
+}
+btTransform bt(const Pose& p) {
+  return btTransform(btQuaternion(p.rotation.x, p.rotation.y, p.rotation.z, p.rotation.w),
+                     bt(p.position));
+}
+
+constexpr int kGroundGroup = 64;
+constexpr int kStaticGroups =
+    btBroadphaseProxy::StaticFilter | btBroadphaseProxy::SensorTrigger | kGroundGroup;
+
+struct BareRace {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::vector<std::unique_ptr<btCollisionObject>> statics;
+  std::vector<std::unique_ptr<btRigidBody>> capsules;
+  std::vector<bool> in_world;
+  const Recording& rec;
+  int step_index = 0;
+  long grounded = 0;
+
+  explicit BareRace(const Recording& r) : rec(r) {
+    world.setGravity(btVector3(0, -9.81f, 0));
+    world.setForceUpdateAllAabbs(false);
+    for (std::size_t i = 0; i < r.shapes.size(); ++i) {
+      const StaticShape& s = r.shapes[i];
+      switch (s.shape) {
+        case engine::Collider::Shape::BOX:
+          shapes.push_back(std::make_unique<btBoxShape>(bt(s.half)));
+          break;
+        case engine::Collider::Shape::SPHERE:
+          shapes.push_back(std::make_unique<btSphereShape>(s.half.x));
+          break;
+        case engine::Collider::Shape::CAPSULE:
+          shapes.push_back(std::make_unique<btCapsuleShape>(
+              s.half.x, std::max(0.0f, 2 * (s.half.y - s.half.x))));
+          break;
+      }
+      auto o = std::make_unique<btCollisionObject>();
+      o->setCollisionShape(shapes.back().get());
+      o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                           (s.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+      o->setWorldTransform(bt(r.start_poses[i]));
+      o->forceActivationState(ISLAND_SLEEPING);
+      const int group = s.trigger ? btBroadphaseProxy::SensorTrigger : s.ground ? kGroundGroup : 0;
+      world.addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter | group,
+                               btBroadphaseProxy::AllFilter & ~kStaticGroups);
+      statics.push_back(std::move(o));
+    }
+    const std::size_t n = r.racers.empty() ? 0 : r.racers.front().size();
+    for (std::size_t i = 0; i < n; ++i) {
+      shapes.push_back(std::make_unique<btCapsuleShape>(0.5f, 1.0f));
+      btVector3 inertia;
+      shapes.back()->calculateLocalInertia(1, inertia);
+      btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, shapes.back().get(), inertia);
+      auto body = std::make_unique<btRigidBody>(info);
+      body->setAngularFactor(0);
+      body->forceActivationState(DISABLE_DEACTIVATION);
+      capsules.push_back(std::move(body));
+      in_world.push_back(false);
+    }
+  }
+  ~BareRace() {
+    for (std::size_t i = 0; i < capsules.size(); ++i)
+      if (in_world[i]) world.removeRigidBody(capsules[i].get());
+    for (auto& s : statics) world.removeCollisionObject(s.get());
+  }
+
+  bool ground_ray(Vec3 from, Vec3 to) {
+    btCollisionWorld::ClosestRayResultCallback cb(bt(from), bt(to));
+    cb.m_collisionFilterGroup = btBroadphaseProxy::DefaultFilter;
+    cb.m_collisionFilterMask = kGroundGroup;
+    world.rayTest(bt(from), bt(to), cb);
+    return cb.hasHit();
+  }
+  bool any_ray(Vec3 from, Vec3 to) {
+    btCollisionWorld::ClosestRayResultCallback cb(bt(from), bt(to));
+    cb.m_collisionFilterGroup = btBroadphaseProxy::DefaultFilter;
+    cb.m_collisionFilterMask = btBroadphaseProxy::AllFilter & ~btBroadphaseProxy::SensorTrigger;
+    world.rayTest(bt(from), bt(to), cb);
+    return cb.hasHit();
+  }
+
+  /// One recorded step: obstacles to their poses, racers to their states, probes, the step.
+  void step() {
+    const int k = step_index++ % rec.steps();
+    for (const Move& m : rec.moves[static_cast<std::size_t>(k)]) {
+      btCollisionObject* o = statics[static_cast<std::size_t>(m.shape)].get();
+      o->setWorldTransform(bt(m.pose));
+      world.updateSingleAabb(o);
+    }
+    const auto& now = rec.racers[static_cast<std::size_t>(k)];
+    for (std::size_t i = 0; i < now.size(); ++i) {
+      btRigidBody& body = *capsules[i];
+      if (now[i].in_world != in_world[i]) {
+        if (now[i].in_world)
+          world.addRigidBody(&body);
+        else
+          world.removeRigidBody(&body);
+        in_world[i] = now[i].in_world;
+      }
+      if (!now[i].in_world) continue;
+      body.setCenterOfMassTransform(btTransform(btQuaternion::getIdentity(), bt(now[i].position)));
+      body.setLinearVelocity(bt(now[i].velocity));
+      if (!now[i].racing) continue;
+      for (const auto& [dx, dz] : kProbes) {
+        const Vec3 from = now[i].position + Vec3(dx, kProbeStart, dz);
+        if (ground_ray(from, from + Vec3(0, -kProbeLength, 0))) {
+          ++grounded;
+          break;
+        }
+      }
+      if (i == 0) {
+        // The autopilot's look-ahead: the ground ahead, and what stands knee-high in the way.
+        const Vec3 ahead = now[i].position + Vec3(0, 0.5f, 1.6f);
+        grounded += ground_ray(ahead, ahead + Vec3(0, -4.5f, 0)) ? 1 : 0;
+        const Vec3 knee = now[i].position + Vec3(0, -0.45f, 0.6f);
+        grounded += any_ray(knee, knee + Vec3(0, 0, 1.6f)) ? 1 : 0;
+      }
+    }
+    world.stepSimulation(kStep, 1, kStep);
+  }
+};
+
+// ------------------------------------------------------------------ the benchmarks
+
+std::map<std::string, double> g_ms_per_sim_second;
+double g_allocs_per_frame = -1;
+
+void BM_MatchRace_Game(benchmark::State& state) {
+  double wall = 0;
+  long frames = 0;
+  long allocations = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto race = std::make_unique<GameRace>();
+    const bool record = !g_recorded;
+    if (record) race->record(g_recording);
+    g_allocations = 0;
+    g_counting = !record;  // the recorder allocates; a recorded run is not counted
+    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int f = 0; f < kRaceFrames; ++f) race->frame();
+    const auto t1 = std::chrono::steady_clock::now();
+    state.PauseTiming();
+    g_counting = false;
+    if (record) {
+      g_recorded = true;
+    } else {
+      allocations += g_allocations;
+      frames += kRaceFrames;
+    }
+    wall += std::chrono::duration<double>(t1 - t0).count();
+    race.reset();
+    state.ResumeTiming();
+  }
+  const double sim = static_cast<double>(state.iterations()) * kRaceFrames * kFrame;
+  g_ms_per_sim_second["game"] = wall * 1000 / sim;
+  state.counters["ms_per_sim_s"] = wall * 1000 / sim;
+  state.counters["x_realtime"] = sim / wall;
+  if (frames > 0) {
+    g_allocs_per_frame = static_cast<double>(allocations) / static_cast<double>(frames);
+    state.counters["allocs_per_frame"] = g_allocs_per_frame;
+  }
+}
+BENCHMARK(BM_MatchRace_Game)->Iterations(4)->Unit(benchmark::kMillisecond);
+
+void BM_MatchRace_BareBullet(benchmark::State& state) {
+  if (!g_recorded) {
+    state.SkipWithError("the game race runs first and records the race");
+    return;
+  }
+  double wall = 0;
+  long steps = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto race = std::make_unique<BareRace>(g_recording);
+    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int s = 0; s < g_recording.steps(); ++s) race->step();
+    const auto t1 = std::chrono::steady_clock::now();
+    wall += std::chrono::duration<double>(t1 - t0).count();
+    steps += g_recording.steps();
+    state.PauseTiming();
+    race.reset();
+    state.ResumeTiming();
+  }
+  const double sim = static_cast<double>(steps) * kStep;
+  g_ms_per_sim_second["bare"] = wall * 1000 / sim;
+  state.counters["ms_per_sim_s"] = wall * 1000 / sim;
+  state.counters["steps"] = static_cast<double>(g_recording.steps());
+}
+BENCHMARK(BM_MatchRace_BareBullet)->Iterations(4)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  const double game = g_ms_per_sim_second["game"];
+  const double bare = g_ms_per_sim_second["bare"];
+  if (game > 0) {
+    std::printf("game: %.2f ms per simulated second (%.0fx real time, target >= 150x)\n", game,
+                1000 / game);
+  }
+  if (game > 0 && bare > 0)
+    std::printf(
+        "bare Bullet, same bodies and rays: %.2f ms per simulated second; ratio %.2f "
+        "(target <= 1.5)\n",
+        bare, game / bare);
+  if (g_allocs_per_frame >= 0)
+    std::printf("heap allocations per race frame: %.2f (target 0)\n", g_allocs_per_frame);
+  benchmark::Shutdown();
+  return 0;
+}
