@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/physics/rigidbody.h"
 #include "engine/scene/scene.h"
 #include "game/bots/bots_manager.h"
 #include "game/flow/level_complete_ui.h"
@@ -13,6 +14,9 @@ namespace {
 
 using game::GameState;
 using game::PlayerState;
+
+/// A racer that stays this close (m) to one spot is stalling.
+constexpr float kStallRadius = 1.5f;
 
 const char* form_name(game::LevelCompleteUI::UI_TYPE t) {
   switch (t) {
@@ -94,7 +98,7 @@ void MatchRecorder::begin_round(engine::Scene& scene) {
   racers_.clear();
   if (game::PlayerController* p = match.player_controller.get()) {
     racers_.push_back({engine::Ref<game::PlayerController>(p), p->player_state, true});
-    r.racers.push_back({"player", p->get_current_skin_index(), {}, {}, 0, 0});
+    r.racers.push_back({"player", p->get_current_skin_index(), {}, {}, 0, 0, 0});
   }
   if (game::BotsManager* bots = match.bots_manager.get()) {
     int n = 0;
@@ -102,7 +106,8 @@ void MatchRecorder::begin_round(engine::Scene& scene) {
       ++n;
       if (!b) continue;
       racers_.push_back({b, b->player_state, false});
-      r.racers.push_back({"bot " + std::to_string(n), b->get_current_skin_index(), {}, {}, 0, 0});
+      r.racers.push_back(
+          {"bot " + std::to_string(n), b->get_current_skin_index(), {}, {}, 0, 0, 0});
     }
   }
   MatchReport& m = report_.matches.back();
@@ -156,8 +161,25 @@ void MatchRecorder::watch_racers(engine::Scene& scene, double now) {
       }
     }
     tracked.last = s;
+    watch_stall(tracked, r->racers[i], *pc, now);
   }
   last_lives_ = lives;
+}
+
+void MatchRecorder::watch_stall(Racer& tracked, RacerReport& out, const game::PlayerController& pc,
+                                double now) {
+  if (pc.player_state != PlayerState::GO || !pc.rigidbody ||
+      !pc.game_object().active_in_hierarchy()) {
+    tracked.anchor_time = -1;
+    return;
+  }
+  const engine::Vec3 p = pc.rigidbody->position();
+  if (tracked.anchor_time < 0 || engine::distance(p, tracked.anchor) > kStallRadius) {
+    tracked.anchor = p;
+    tracked.anchor_time = now;
+    return;
+  }
+  out.longest_stall = std::max(out.longest_stall, now - tracked.anchor_time);
 }
 
 void MatchRecorder::end_race(engine::Scene& scene, GameState now) {

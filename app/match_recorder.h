@@ -49,6 +49,8 @@ class MatchRecorder : public FrameClient {
     engine::Ref<game::PlayerController> character;
     game::PlayerState last = game::PlayerState::INACTIVE;
     bool player = false;
+    engine::Vec3 anchor{0, 0, 0};  // where its current stall began
+    double anchor_time = -1;       // when; below 0 while it is not racing
   };
 
   void begin_match(double now);
@@ -56,7 +58,8 @@ class MatchRecorder : public FrameClient {
   void begin_round(engine::Scene& scene);
   void end_race(engine::Scene& scene, game::GameState now);
   void watch_racers(engine::Scene& scene, double now);
-  void settle_places();
+  /// Keeps the racer's longest stall up to date.
+  void watch_stall(Racer& tracked, RacerReport& out, const game::PlayerController& pc, double now);
   RoundReport* round();
 
   GameHandles game_;

@@ -19,6 +19,7 @@ engine::Json racer_json(const RacerReport& r) {
   j["place"] = optional_value(r.place);
   j["deaths"] = r.deaths;
   j["lives_lost"] = r.lives_lost;
+  j["longest_stall"] = report_seconds(r.longest_stall);
   return j;
 }
 

@@ -26,6 +26,9 @@ struct RacerReport {
   int deaths = 0;
   /// Lives those deaths cost (the player's outside the tutorial; bots have none to lose).
   int lives_lost = 0;
+  /// The longest time it raced without getting 1.5 m away from one spot, in seconds: a racer
+  /// stuck on the course shows here.
+  double longest_stall = 0;
 };
 
 /// One round of a match.
