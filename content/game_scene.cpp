@@ -368,7 +368,7 @@ GameScene build_game_scene(Scene& s, const GameSceneOptions& options) {
   GameObject& shop_go = ui.panel("Customization", root);
   g.customization = &shop_go.add_component<game::CustomizationController>();
   GameObject& shop_panel = ui.panel("CustomizationPanel", shop_go.transform());
-  ui.label("Title", shop_panel.transform(), {0.5f, 1}, {1000, 160}, {0, -120}, "Skins", 110, kInk);
+  ui.label("Title", shop_panel.transform(), {0.5f, 1}, {400, 140}, {0, -50}, "Skins", 100, kInk);
   RectTransform& list_rt =
       ui.rect("List", shop_panel.transform(), {0.5f, 0}, {1080, 860}, {0, 420});
   ui.image(list_rt, Color::clear(), nullptr, true);
@@ -409,10 +409,10 @@ GameScene build_game_scene(Scene& s, const GameSceneOptions& options) {
   }
   list.listDots = dots;
   engine::Button& buy =
-      ui.button("Buy", shop_panel.transform(), {0.5f, 0}, {460, 170}, {0, 170}, "", kSun);
+      ui.button("Buy", shop_panel.transform(), {0.5f, 0}, {460, 170}, {-100, 170}, "", kSun);
   engine::Text& price = ui.text(ui.full("Price", buy.game_object().transform()), "250", 64, kInk);
   RectTransform& all_rt =
-      ui.rect("AllUnlocked", shop_panel.transform(), {0.5f, 0}, {600, 170}, {0, 170});
+      ui.rect("AllUnlocked", shop_panel.transform(), {0.5f, 0}, {600, 170}, {-100, 170});
   ui.text(all_rt, "All unlocked!", 60, kInk);
   GameObject& all_unlocked = all_rt.game_object();
   all_unlocked.set_active(false);
