@@ -3,15 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 
 #include "content/course_builder.h"
 #include "content/course_catalog.h"
 #include "content/course_file.h"
+#include "engine/physics/physics_world.h"
 #include "engine/scene/layers.h"
 #include "engine/storage/json.h"
 #include "game/bots/bot_zone.h"
 #include "game/bots/check_point_zone.h"
+#include "game/course/rotate_obstacle.h"
 #include "game/flow/level_element.h"
 #include "test_world.h"
 
@@ -182,6 +185,112 @@ TEST(CourseBuilder, BuildsTheSceneShapeTheGameExpects) {
           : nullptr;
   ASSERT_TRUE(floor);
   EXPECT_EQ(floor->layer(), engine::layers().name_to_layer("Ground"));
+}
+
+// A one-element course of `piece` (extra members merged in), built and laid out.
+struct PieceWorld {
+  TestWorld w;
+  content::BuiltCourse c;
+  explicit PieceWorld(const Json& element) {
+    Json j = small_course();
+    Json first = j["elements"][0];
+    for (auto it = element.begin(); it != element.end(); ++it) first[it.key()] = it.value();
+    j["elements"] = Json::array({first});
+    const auto r = content::CourseFile::parse(j.dump(), "piece.json");
+    EXPECT_TRUE(r.course) << (r.errors.empty() ? "" : r.errors[0]);
+    if (r.course) c = content::CourseBuilder::build(w.scene, *r.course, "Piece");
+    w.run_frames(2);
+  }
+  // Height of the ground straight below (x, z), or nothing.
+  std::optional<float> ground(float x, float z) {
+    const auto hit = w.scene.service<engine::PhysicsWorld>().raycast(
+        {x, 20, z}, {0, -1, 0}, 40, engine::layers().get_mask({"Ground"}));
+    if (!hit) return std::nullopt;
+    return hit->point.y;
+  }
+};
+
+// The walkable surface of each piece, probed along and across its length.
+TEST(CourseBuilder, PiecesPutTheirFloorWhereTheTrackRuns) {
+  struct Probe {
+    float x, z;
+    std::optional<float> height;  // none: no floor there
+  };
+  struct Case {
+    const char* piece;
+    const char* element;
+    std::vector<Probe> probes;
+  };
+  const Case cases[] = {
+      {"straight",
+       R"({"piece": "straight", "length": 20, "width": 10})",
+       {{0, 1, 0.0f}, {4.5f, 10, 0.0f}, {0, 19.9f, 0.0f}, {5.6f, 10, std::nullopt}}},
+      {"ramp up",
+       R"({"piece": "ramp", "length": 20, "width": 10, "rise": 4, "rails": false,
+                     "head_point": {"offset": [0, 4, 20]}})",
+       {{0, 0.5f, 0.1f}, {0, 10, 2.0f}, {3, 15, 3.0f}, {0, 19.5f, 3.9f}}},
+      {"ramp down",
+       R"({"piece": "ramp", "length": 20, "width": 10, "rise": -2, "rails": false,
+                       "head_point": {"offset": [0, -2, 20]}})",
+       {{0, 10, -1.0f}}},
+      {"gap",
+       R"({"piece": "gap", "length": 4, "head_point": {"offset": [0, 0, 4]}})",
+       {{0, 2, std::nullopt}}},
+      {"turn",
+       R"({"piece": "turn", "width": 12, "head_point": {"offset": [6, 0, 6], "turn": 90}})",
+       {{0, 6, 0.0f}, {5.5f, 11.5f, 0.0f}, {0, 12.5f, std::nullopt}}},
+      {"funnel",
+       R"({"piece": "funnel", "length": 20, "width": 12, "width_end": 6})",
+       {{5.5f, 1, 0.0f}, {0, 19, 0.0f}}},
+      {"narrow bridge",
+       R"({"piece": "narrow_bridge", "length": 20})",
+       {{0, 10, 0.0f}, {1.4f, 10, 0.0f}, {2, 10, std::nullopt}}},
+  };
+  for (const Case& k : cases) {
+    PieceWorld p(Json::parse(k.element));
+    for (const Probe& probe : k.probes) {
+      const auto h = p.ground(probe.x, probe.z);
+      ASSERT_EQ(h.has_value(), probe.height.has_value())
+          << k.piece << " at (" << probe.x << ", " << probe.z << ")";
+      if (h) {
+        EXPECT_NEAR(*h, *probe.height, 0.05f)
+            << k.piece << " at (" << probe.x << ", " << probe.z << ")";
+      }
+    }
+  }
+}
+
+// A funnel's guide walls close in: a character at the mouth's edge meets a wall before the neck.
+TEST(CourseBuilder, FunnelWallsNarrowToTheNeck) {
+  PieceWorld p(Json::parse(R"({"piece": "funnel", "length": 20, "width": 12, "width_end": 6})"));
+  auto& physics = p.w.scene.service<engine::PhysicsWorld>();
+  for (float z : {1.0f, 10.0f, 19.0f}) {
+    const auto hit = physics.raycast({0, 0.5f, z}, {1, 0, 0}, 20);
+    ASSERT_TRUE(hit) << z;
+    const float half = 6 - (6 - 3) * z / 20;  // from half the mouth to half the neck
+    EXPECT_NEAR(hit->point.x, half, 0.35f) << z;
+  }
+}
+
+// Each half of a pushing sweeper bar shoves the way it is moving.
+TEST(CourseBuilder, SweeperPushersFaceTheirSweep) {
+  for (float speed : {60.0f, -60.0f}) {
+    Json element =
+        Json::parse(R"({"piece": "straight", "spinners": [{"at": [0, 0.6, 10], "length": 8,
+                                  "effect": "pusher"}]})");
+    element["spinners"][0]["speed"] = speed;
+    PieceWorld p(element);
+    for (const char* half : {"Push_Left", "Push_Right"}) {
+      engine::Transform* t =
+          p.c.root->transform().find(std::string("Element_0_Straight/Spinner_0/") + half);
+      ASSERT_NE(t, nullptr) << half;
+      const engine::Vec3 before = t->position();
+      const engine::Vec3 facing = t->forward();
+      p.w.run_frames(6);
+      const engine::Vec3 moved = t->position() - before;
+      EXPECT_GT(engine::dot(engine::normalized(moved), facing), 0.9f) << half << " at " << speed;
+    }
+  }
 }
 
 }  // namespace
