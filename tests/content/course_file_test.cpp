@@ -14,6 +14,7 @@
 #include "engine/storage/json.h"
 #include "game/bots/bot_zone.h"
 #include "game/bots/check_point_zone.h"
+#include "game/course/bullet_controller.h"
 #include "game/course/rotate_obstacle.h"
 #include "game/flow/level_element.h"
 #include "test_world.h"
@@ -291,6 +292,27 @@ TEST(CourseBuilder, SweeperPushersFaceTheirSweep) {
       EXPECT_GT(engine::dot(engine::normalized(moved), facing), 0.9f) << half << " at " << speed;
     }
   }
+}
+
+// The shooting hazards run by themselves: a gun's clip pulls its trigger on its rhythm, a
+// cannon sends balls down the track.
+TEST(CourseBuilder, GunsAndCannonsFireOnTheirOwn) {
+  PieceWorld p(Json::parse(R"({"piece": "straight", "length": 30,
+      "guns": [{"at": [-5, 1, 10], "turn": 90, "bullets": 2, "interval": 0.5}],
+      "cannons": [{"at": [0, 3, 28], "turn": 180, "interval": 1, "velocity": 8}]})"));
+  // Bullets leave their muzzles when they wake: they fly in the world, not with the gun.
+  std::vector<game::BulletController*> bullets;
+  for (engine::Transform* r : p.w.scene.roots())
+    for (auto* b : r->game_object().get_components_in_children<game::BulletController>(true))
+      bullets.push_back(b);
+  ASSERT_EQ(bullets.size(), 2u);
+  int fired = 0;
+  for (int frame = 0; frame < 90; ++frame) {
+    p.w.run_frames(1);
+    for (auto* b : bullets) fired += b->is_fired() ? 1 : 0;
+  }
+  EXPECT_GT(fired, 0) << "the gun fires within 1.5 s";
+  EXPECT_NE(p.w.scene.find("Cannon_Ball"), nullptr) << "a ball is on its way";
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "engine/ui/text.h"
 #include "game/bots/bots_manager.h"
 #include "game/character/player_controller.h"
+#include "game/character/ragdoll.h"
 #include "game/character/skin.h"
 #include "game/customization/customization_controller.h"
 #include "game/customization/skin_unlocked_controller.h"
@@ -31,6 +32,7 @@
 #include "game/profile/coins_controller.h"
 #include "game/profile/data_manager.h"
 #include "game/ui/options_ui.h"
+#include "game/ui/play_sound.h"
 #include "test_world.h"
 
 namespace {
@@ -108,6 +110,11 @@ TEST_F(GameSceneTest, TheNamesTheBehavioursLookForResolve) {
     EXPECT_EQ(skin->price, game::CustomizationController::kTierPrices[skin->index < 12 ? 0 : 1]);
   }
   EXPECT_EQ(indices.size(), 24u);
+  auto* ragdoll = g.player->game_object().get_component<game::Ragdoll>();
+  ASSERT_NE(ragdoll, nullptr);
+  EXPECT_EQ(ragdoll->rigidbodies.size(), 4u) << "hands and feet";
+  EXPECT_TRUE(g.player->jump_sound && g.player->jump_sound->clip);
+  EXPECT_TRUE(g.player->fx_jump);
   EXPECT_NE(engine::layers().name_to_layer("Ground"), -1);
 
   // Clips the screens play by name.
