@@ -83,11 +83,17 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file
   // without touching the file.
   auto lock = std::make_unique<FileLock>(std::filesystem::path(where + ".lock"), file);
 
+  // A log left by a program that died: refusing the file must not fold it in (see `fail`).
+  const bool had_log = std::filesystem::exists(where + "-wal", ec);
+
   sqlite3* db = nullptr;
   const int rc =
       sqlite3_open_v2(where.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   // From here every failure closes the connection before throwing; nothing has been written.
   auto fail = [&](const std::string& why) {
+    // The last connection to close folds the write-ahead log into the file: a log another
+    // program left stays as it is; one this open made is removed by the close as usual.
+    if (db && had_log) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_close(db);
     lock->release_and_remove_if_created();
     return failure(why);

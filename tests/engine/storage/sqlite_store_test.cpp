@@ -171,6 +171,31 @@ TEST(SqliteStore, AnEmptyFileBecomesAnEmptyStore) {
   EXPECT_TRUE(store->set("user_data", "v"));
 }
 
+TEST(SqliteStore, ARefusedDatabaseKeepsTheWriteAheadLogAnotherProgramLeft) {
+  TempDir dir;
+  const fs::path file = dir / "profile.db";
+  // Another program's database in WAL mode, its last writes still in the log when it died.
+  EXPECT_EXIT(
+      {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode=WAL; CREATE TABLE kv(key TEXT, value TEXT);"
+                     "INSERT INTO kv VALUES('user_data', 'theirs');",
+                     nullptr, nullptr, nullptr);
+        std::_Exit(0);  // no close, so no checkpoint
+      },
+      ::testing::ExitedWithCode(0), "");
+  ASSERT_TRUE(fs::exists(dir / "profile.db-wal"));
+  const auto names_before = names_in(dir.path());
+  const std::string db_before = read_file(file);
+  const std::string wal_before = read_file(dir / "profile.db-wal");
+  EXPECT_THROW(SqliteStore::open(file), StorageError);
+  EXPECT_EQ(names_in(dir.path()), names_before);
+  EXPECT_TRUE(read_file(file) == db_before) << "the refused database was changed";
+  EXPECT_TRUE(read_file(dir / "profile.db-wal") == wal_before) << "its log was changed";
+}
+
 // -- one process per profile
 
 TEST(SqliteStore, ASecondOpenIsRefusedWhileTheFirstHoldsTheProfile) {
