@@ -53,6 +53,7 @@
 #include "game/ui/options_ui.h"
 #include "game/ui/panel_fade.h"
 #include "game/ui/play_sound.h"
+#include "game/ui/resize_canvas_to_safe_size.h"
 #include "game/ui/toggle_ui.h"
 #include "game/ui/ui_message_box.h"
 
@@ -352,6 +353,7 @@ GameScene build_game_scene(Scene& s, const GameSceneOptions& options) {
 
   // Main menu.
   GameObject& menu = ui.panel("MainMenu", root);
+  menu.add_component<game::ResizeCanvasToSafeSize>();
   g.main_menu = &menu.add_component<game::MainMenuController>();
   g.main_menu->ui3dpanel = *g.preview;
   ui.label("Title", menu.transform(), {0.5f, 1}, {1000, 220}, {0, -200}, "Round Rush", 140, kInk);
@@ -368,6 +370,7 @@ GameScene build_game_scene(Scene& s, const GameSceneOptions& options) {
   GameObject& shop_go = ui.panel("Customization", root);
   g.customization = &shop_go.add_component<game::CustomizationController>();
   GameObject& shop_panel = ui.panel("CustomizationPanel", shop_go.transform());
+  shop_panel.add_component<game::ResizeCanvasToSafeSize>();
   ui.label("Title", shop_panel.transform(), {0.5f, 1}, {400, 140}, {0, -50}, "Skins", 100, kInk);
   RectTransform& list_rt =
       ui.rect("List", shop_panel.transform(), {0.5f, 0}, {1080, 860}, {0, 420});
@@ -446,6 +449,8 @@ GameScene build_game_scene(Scene& s, const GameSceneOptions& options) {
 
   // Gameplay UI.
   GameObject& gameplay_ui = ui.panel("GameplayUI", root);
+  // The screens with controls along their top edge keep them clear of a notch.
+  gameplay_ui.add_component<game::ResizeCanvasToSafeSize>();
   GameObject& ready = ui.panel("Ready", gameplay_ui.transform());
   ui.label("Hint", ready.transform(), {0.5f, 0.5f}, {1000, 140}, {0, 300}, "Reach the finish!", 80,
            kInk);
