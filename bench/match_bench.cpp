@@ -31,6 +31,7 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
 #include "engine/scene/layers.h"
@@ -163,10 +164,27 @@ struct Move {
   Pose pose;
 };
 
+/// A rigid body of the game that is not a racer (a character's ragdoll limbs, kinematic until a
+/// ragdoll frees them): in the bare world a kinematic body with the same solid sphere, or with an
+/// empty shape when its colliders are off, as the game's world builds it.
+struct ExtraBody {
+  float sphere = 0;  // radius of its solid sphere; 0: no solid shape
+};
+
+/// An extra body before a physics step.
+struct ExtraState {
+  bool in_world = false;
+  Pose pose;
+};
+
 /// The race as the game ran it, step by step, for the bare replay.
 struct Recording {
   std::vector<StaticShape> shapes;
   std::vector<Pose> start_poses;
+  std::vector<ExtraBody> extras;
+  std::vector<std::vector<ExtraState>> extra_states;  // per step, per extra body
+  std::size_t game_bodies = 0;
+  std::size_t game_colliders = 0;
   std::vector<std::vector<RacerState>> racers;  // per step, per racer (the player first)
   std::vector<std::vector<Move>> moves;         // per step
   int steps() const { return static_cast<int>(racers.size()); }
@@ -185,11 +203,18 @@ class StepRecorder : public engine::Behaviour {
  public:
   std::vector<game::PlayerController*> racers;
   std::vector<const engine::Collider*> statics;
+  std::vector<const engine::Rigidbody*> extras;
   std::vector<Pose> last;
   Recording* out = nullptr;
 
   void fixed_update() override {
     if (!out) return;
+    std::vector<ExtraState> extra_now;
+    extra_now.reserve(extras.size());
+    for (const engine::Rigidbody* rb : extras)
+      extra_now.push_back(
+          {rb->is_active_and_enabled(), {rb->transform().position(), rb->transform().rotation()}});
+    out->extra_states.push_back(std::move(extra_now));
     std::vector<RacerState> now;
     now.reserve(racers.size());
     for (game::PlayerController* pc : racers) {
@@ -271,6 +296,20 @@ struct GameRace {
       rec.statics.push_back(c);
       rec.last.push_back(r.start_poses.back());
     }
+    for (engine::Transform* root : scene.roots())
+      for (auto* rb : root->game_object().get_components_in_children<engine::Rigidbody>(true)) {
+        bool racer = false;
+        for (game::PlayerController* pc : racers) racer = racer || pc->rigidbody.get() == rb;
+        if (racer) continue;
+        ExtraBody e;
+        for (auto* sphere : rb->game_object().get_components<engine::SphereCollider>())
+          if (sphere->is_active_and_enabled() && !sphere->is_trigger()) e.sphere = sphere->radius();
+        r.extras.push_back(e);
+        rec.extras.push_back(rb);
+      }
+    auto& physics = scene.service<engine::PhysicsWorld>();
+    r.game_bodies = physics.body_count();
+    r.game_colliders = physics.collider_count();
     rec.out = &r;
   }
 
@@ -301,6 +340,8 @@ struct BareRace {
   std::vector<std::unique_ptr<btCollisionObject>> statics;
   std::vector<std::unique_ptr<btRigidBody>> capsules;
   std::vector<bool> in_world;
+  std::vector<std::unique_ptr<btRigidBody>> extras;
+  std::vector<bool> extra_in_world;
   const Recording& rec;
   int step_index = 0;
   long grounded = 0;
@@ -345,8 +386,30 @@ struct BareRace {
       capsules.push_back(std::move(body));
       in_world.push_back(false);
     }
+    for (const ExtraBody& e : r.extras) {
+      if (e.sphere > 0)
+        shapes.push_back(std::make_unique<btSphereShape>(e.sphere));
+      else
+        shapes.push_back(std::make_unique<btEmptyShape>());
+      btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shapes.back().get());
+      auto body = std::make_unique<btRigidBody>(info);
+      body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+      body->forceActivationState(DISABLE_DEACTIVATION);
+      extras.push_back(std::move(body));
+      extra_in_world.push_back(false);
+    }
+  }
+
+  /// Bodies and colliders in the bare world now (for the comparison with the game's).
+  std::size_t body_count() const {
+    std::size_t n = 0;
+    for (bool b : in_world) n += b ? 1 : 0;
+    for (bool b : extra_in_world) n += b ? 1 : 0;
+    return n;
   }
   ~BareRace() {
+    for (std::size_t i = 0; i < extras.size(); ++i)
+      if (extra_in_world[i]) world.removeRigidBody(extras[i].get());
     for (std::size_t i = 0; i < capsules.size(); ++i)
       if (in_world[i]) world.removeRigidBody(capsules[i].get());
     for (auto& s : statics) world.removeCollisionObject(s.get());
@@ -374,6 +437,21 @@ struct BareRace {
       btCollisionObject* o = statics[static_cast<std::size_t>(m.shape)].get();
       o->setWorldTransform(bt(m.pose));
       world.updateSingleAabb(o);
+    }
+    const auto& extra_now = rec.extra_states[static_cast<std::size_t>(k)];
+    for (std::size_t i = 0; i < extra_now.size(); ++i) {
+      btRigidBody& body = *extras[i];
+      if (extra_now[i].in_world != extra_in_world[i]) {
+        if (extra_now[i].in_world)
+          world.addRigidBody(&body);
+        else
+          world.removeRigidBody(&body);
+        extra_in_world[i] = extra_now[i].in_world;
+      }
+      if (extra_in_world[i]) {
+        body.setWorldTransform(bt(extra_now[i].pose));
+        body.setInterpolationWorldTransform(bt(extra_now[i].pose));
+      }
     }
     const auto& now = rec.racers[static_cast<std::size_t>(k)];
     for (std::size_t i = 0; i < now.size(); ++i) {
@@ -414,40 +492,39 @@ std::map<std::string, double> g_ms_per_sim_second;
 double g_allocs_per_frame = -1;
 
 void BM_MatchRace_Game(benchmark::State& state) {
+  if (!g_recorded) {
+    // One race recorded for the bare replay, outside the timing: the recorder itself allocates.
+    auto race = std::make_unique<GameRace>();
+    race->record(g_recording);
+    for (int f = 0; f < kRaceFrames; ++f) race->frame();
+    g_recorded = true;
+  }
   double wall = 0;
   long frames = 0;
   long allocations = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto race = std::make_unique<GameRace>();
-    const bool record = !g_recorded;
-    if (record) race->record(g_recording);
     g_allocations = 0;
-    g_counting = !record;  // the recorder allocates; a recorded run is not counted
+    g_counting = true;
     state.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();
     for (int f = 0; f < kRaceFrames; ++f) race->frame();
     const auto t1 = std::chrono::steady_clock::now();
     state.PauseTiming();
     g_counting = false;
-    if (record) {
-      g_recorded = true;
-    } else {
-      allocations += g_allocations;
-      frames += kRaceFrames;
-    }
+    allocations += g_allocations;
+    frames += kRaceFrames;
     wall += std::chrono::duration<double>(t1 - t0).count();
     race.reset();
     state.ResumeTiming();
   }
-  const double sim = static_cast<double>(state.iterations()) * kRaceFrames * kFrame;
+  const double sim = static_cast<double>(frames) * kFrame;
   g_ms_per_sim_second["game"] = wall * 1000 / sim;
   state.counters["ms_per_sim_s"] = wall * 1000 / sim;
   state.counters["x_realtime"] = sim / wall;
-  if (frames > 0) {
-    g_allocs_per_frame = static_cast<double>(allocations) / static_cast<double>(frames);
-    state.counters["allocs_per_frame"] = g_allocs_per_frame;
-  }
+  g_allocs_per_frame = static_cast<double>(allocations) / static_cast<double>(frames);
+  state.counters["allocs_per_frame"] = g_allocs_per_frame;
 }
 BENCHMARK(BM_MatchRace_Game)->Iterations(4)->Unit(benchmark::kMillisecond);
 
@@ -475,6 +552,11 @@ void BM_MatchRace_BareBullet(benchmark::State& state) {
   g_ms_per_sim_second["bare"] = wall * 1000 / sim;
   state.counters["ms_per_sim_s"] = wall * 1000 / sim;
   state.counters["steps"] = static_cast<double>(g_recording.steps());
+  state.counters["game_bodies"] = static_cast<double>(g_recording.game_bodies);
+  state.counters["game_colliders"] = static_cast<double>(g_recording.game_colliders);
+  state.counters["bare_objects"] =
+      static_cast<double>(g_recording.shapes.size() + g_recording.extras.size() +
+                          (g_recording.racers.empty() ? 0 : g_recording.racers.front().size()));
 }
 BENCHMARK(BM_MatchRace_BareBullet)->Iterations(4)->Unit(benchmark::kMillisecond);
 
