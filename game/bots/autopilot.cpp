@@ -46,6 +46,9 @@ constexpr float kAssumedRunSpeed = 6.5f;
 constexpr float kSpinnerLookAhead = 2.5f;
 constexpr float kSpinnerStep = 0.05f;
 constexpr float kSpinnerEnterWithin = 0.6f;
+/// The longest wait at a spinning bar's rim (s), and how long it then runs on regardless.
+constexpr float kLongestWait = 5.0f;
+constexpr float kCommitTime = 2.5f;
 /// The share of a zone's half-size that the autopilot aims into.
 constexpr float kZoneInner = 0.25f;
 
@@ -270,11 +273,18 @@ void Autopilot::update() {
   const engine::Vec3 velocity = p->rigidbody->velocity();
   const float speed = engine::length(flat(velocity));
   // A spinning bar would catch it on the way through: wait at the rim for the bar to go by.
-  if (grounded && bar_in_the_way(position, direction, speed)) {
-    pad_.release_stick();
-    still_timer_ = 0;
-    return;
+  // A player who has waited a whole turn without seeing a gap goes for it.
+  commit_timer_ = std::max(0.0f, commit_timer_ - dt);
+  if (grounded && commit_timer_ <= 0 && bar_in_the_way(position, direction, speed)) {
+    wait_timer_ += dt;
+    if (wait_timer_ < kLongestWait) {
+      pad_.release_stick();
+      still_timer_ = 0;
+      return;
+    }
+    commit_timer_ = kCommitTime;
   }
+  wait_timer_ = 0;
   pad_.hold_stick({direction.x, direction.z});
 
   if (grounded) dived_ = false;

@@ -88,6 +88,8 @@ class Autopilot : public engine::Behaviour {
   int jump_frames_ = 0;      // frames left before the finger leaves the jump button
   float jump_cooldown_ = 0;  // seconds before it may press again
   float still_timer_ = 0;
+  float wait_timer_ = 0;    // seconds it has waited at a spinning bar's rim
+  float commit_timer_ = 0;  // seconds it runs on past a bar without waiting again
   bool dived_ = false;
   int ground_mask_ = 0;
   int obstacle_mask_ = 0;
