@@ -15,6 +15,8 @@
 #include "content/bot_trial.h"
 #include "content/course_catalog.h"
 #include "content/course_file.h"
+#include "engine/storage/memory_store.h"
+#include "engine/storage/storage.h"
 
 namespace {
 
@@ -30,6 +32,9 @@ float percentile(std::vector<float> v, float p) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The racers read the profile for their skins; a trial keeps it in memory.
+  engine::MemoryStore store;
+  engine::ScopedStorage storage{store};
   int rounds = 20;
   bool verbose = false;
   unsigned long long seed = 1;
