@@ -39,34 +39,34 @@ enum class PlayerInputState {
 
 /// The character's current action.
 enum class PlayerActionState {
-  NONE = 0,  ///< Initial value only.
-  IDLE = 1,
-  MOVE = 2,
-  CHARGE = 3,
-  CHARGE_AIR = 4,
-  JUMP_START = 5,
-  JUMP_END = 6,
-  JUMP_LAND = 7,
-  DIVE_START = 8,
-  DIVE_END = 9,
-  DIVE_LAND = 10,
-  STUNNED = 11,
-  BUMPED = 12,  ///< Nothing enters it; its entry and tick rules exist all the same.
+  NONE = 0,        ///< Initial value only.
+  IDLE = 1,        ///< Standing; the drive brakes the body in proportion to its speed.
+  MOVE = 2,        ///< Running along the stick.
+  CHARGE = 3,      ///< The 0.2 s crouch before a jump; keeps the drive it came with.
+  CHARGE_AIR = 4,  ///< The 0.5 s wind-up of a dive in the air.
+  JUMP_START = 5,  ///< The first 0.2 s of a jump; a tap here winds up a dive.
+  JUMP_END = 6,    ///< In the air until grounded (also after walking off an edge).
+  JUMP_LAND = 7,   ///< One tick of landing from a jump.
+  DIVE_START = 8,  ///< The first 0.2 s of a dive.
+  DIVE_END = 9,    ///< Diving until grounded or until anything solid is touched.
+  DIVE_LAND = 10,  ///< One tick of landing from a dive or a stun.
+  STUNNED = 11,    ///< Thrown by a pusher: spinning free, no drive, no turn, no speed cap.
+  BUMPED = 12,     ///< Nothing enters it; its entry and tick rules exist all the same.
 };
 
-/// The values written to the animation parameter "State".
+/// The values written to the animation parameter "State"; each names the actions it is written for.
 enum class PlayerAnimSate {
-  NONE = 0,  ///< Initial cache value; never written.
-  IDLE = 1,
-  RUN = 2,
-  CHARGE = 3,
-  JUMP = 4,
-  JUMP_LAND = 5,
-  DIVE = 6,
-  DIVE_LAND = 7,
-  CHARGE_AIR = 8,
-  STUNNED = 9,
-  JUMP_END = 10,
+  NONE = 0,             ///< Initial cache value; never written.
+  IDLE = 1,             ///< IDLE; also a bot that stops where its finish ended the round.
+  RUN = 2,              ///< MOVE.
+  CHARGE = 3,           ///< CHARGE.
+  JUMP = 4,             ///< JUMP_START.
+  JUMP_LAND = 5,        ///< JUMP_LAND.
+  DIVE = 6,             ///< DIVE_START and DIVE_END.
+  DIVE_LAND = 7,        ///< DIVE_LAND.
+  CHARGE_AIR = 8,       ///< CHARGE_AIR.
+  STUNNED = 9,          ///< STUNNED and BUMPED.
+  JUMP_END = 10,        ///< JUMP_END.
   STUNNED_GROUND = 11,  ///< Not written by the character.
 };
 
@@ -75,7 +75,38 @@ const char* to_string(PlayerState state);
 /// Name of an action, for log lines and test messages.
 const char* to_string(PlayerActionState state);
 
-/// The behaviour of every racing character; `is_local` tells the player's own from a bot.
+// How the character's events arrive and what they call (see also game/flow/README.md):
+//
+// - Thread: the engine's main thread only, inside one `Scene::tick`.
+// - Frame steps, in the order one tick runs them:
+//   1. `fixed_update()` (each fixed step, before the physics step; only in GO): the ground probes
+//      and `process_control`, which applies the pending `jump_vector` and `torque` once.
+//   2. The contact callbacks of that step: `on_trigger_enter` (finish, obstacle, checkpoint),
+//      `on_trigger_stay` (boost pad, slime, boost disc, bumper, pusher; in every state, for a
+//      visible character), `on_trigger_exit` (bonuses back to 1), `on_collision_enter` (a dive
+//      ends). A bot's `BotController` hears the same volumes after this behaviour, unless this
+//      one has just hidden the character (a finish or a death).
+//   3. `update()` (only in GO): input (`update_input` or `process_bot_AI`), then `update_control`.
+//   4. The delayed call "back_to_checkpoint", 1 s after a death.
+//   5. Clip events: "animation_ended", "end_action_timer", "apply_gravity".
+// - Calls into the match, and back: a finish calls `player_finished_level` (the player) or
+//   `new_winner` (a bot), a death calls `player_died` (the player only), all from inside this
+//   character's own `set_state`, whose new state is already stored. The match may call back
+//   before they return: `player_died` on the last life ends the round and calls `set_lost` on
+//   this character (then INACTIVE, so it only stores LOST and requests no return); a bot's finish
+//   that fills the last slot makes the roster's `set_lost` reach this bot inside its WIN entry (it
+//   only stores LOST), and the WIN entry then reads the match state, LOST by then, to stay in
+//   sight. `set_lost` from the match reaches every other racing character as LOST -> INACTIVE.
+// - Delayed calls: "back_to_checkpoint" is never cancelled. It fires on the hidden object, also
+//   after the round has ended (the character is placed again, not reactivated, and ends in GO
+//   while hidden); for the player's character it also resets the stick and snaps the camera.
+// - What may be gone meanwhile: a bot's object (with its `BotController`) is destroyed by the
+//   roster's `kill_bots` at the next round's READY, at the end of that frame; its pending
+//   "back_to_checkpoint" and "random_jump" calls are dropped with it. `checkpoint_zone` may name
+//   a zone of a course that is no longer loaded; a return then goes to the spawn point instead.
+
+/// The behaviour of every racing character; `is_local` tells the player's own from a bot. The
+/// callback contract of its events is written above.
 class PlayerController : public engine::Behaviour {
  public:
   /// Current character state.
@@ -217,12 +248,19 @@ class PlayerController : public engine::Behaviour {
   engine::Vec3 get_spawn_position() const { return spawn_position; }
 
   // -- engine calls
+  /// Looks up the mask of the layer "Ground" for the ground probes.
   void awake() override;
+  /// Frame tick, only in GO: the input of the tick, then the action machine.
   void update() override;
+  /// Physics step, only in GO: the ground probes, then drive, impulses, turn and speed cap.
   void fixed_update() override;
+  /// "Finish_Trigger" (a finish while racing), "Obstacle_Trigger" (a death), "CheckPoint_Zone".
   void on_trigger_enter(engine::Collider& other) override;
+  /// Every step inside "Boost_Pad", "Slime", "Boost_Disc", "Bumper" or "Pusher", in any state.
   void on_trigger_stay(engine::Collider& other) override;
+  /// Leaving any volume puts the three bonus multipliers back to 1.
   void on_trigger_exit(engine::Collider& other) override;
+  /// A dive ends on touching anything solid but an obstacle.
   void on_collision_enter(const engine::Collision& collision) override;
   /// "back_to_checkpoint", "animation_ended", "end_action_timer", "apply_gravity".
   const engine::MethodTable& methods() const override;

@@ -17,25 +17,48 @@ class BotController;
 class PlayerController1 : public engine::Behaviour {
  public:
   /// Character state.
-  enum class PlayerState { INACTIVE = 0, READY, GO, RAGDOLL, DEATH, WIN, LOST };
+  enum class PlayerState {
+    INACTIVE = 0,  ///< Hidden: the scene object is inactive.
+    READY,         ///< On its spawn point, waiting for the start.
+    GO,            ///< Racing: input, control and physics run only here.
+    RAGDOLL,       ///< No entry actions.
+    DEATH,         ///< No entry actions (this controller has no obstacles).
+    WIN,           ///< Crossed the finish.
+    LOST,          ///< The round ended without a finish.
+  };
   /// Input of one frame tick.
-  enum class PlayerInputState { IDLE = 0, STICK, TAP, SWIPE };
+  enum class PlayerInputState {
+    IDLE = 0,  ///< The stick is not deflected.
+    STICK,     ///< The stick is deflected.
+    TAP,       ///< The stick saw a tap this tick.
+    SWIPE,     ///< The stick saw a swipe this tick.
+  };
   /// Control state; WAIT is the initial value only.
-  enum class PlayerControlState { WAIT = 0, IDLE, RUN, JUMP, DIVE };
+  enum class PlayerControlState {
+    WAIT = 0,  ///< Initial value only.
+    IDLE,      ///< Standing.
+    RUN,       ///< Running along the stick.
+    JUMP,      ///< A jump, advanced by animation-end events.
+    DIVE,      ///< A dive, advanced by animation-end events.
+  };
   /// Phase of a jump or a dive.
-  enum class JumpState { START = 0, UP, LAND };
+  enum class JumpState {
+    START = 0,  ///< Take-off animation; the next animation end moves on to UP.
+    UP,         ///< In the air until grounded.
+    LAND,       ///< Landing animation; its end returns to IDLE.
+  };
   /// Values written to the animation parameter "State".
   enum class PlayerAnimSate {
-    NONE = 0,
-    IDLE,
-    RUN,
-    JUMP_START,
-    JUMP_UP,
-    JUMP_DOWN,
-    JUMP_LAND,
-    DIVE_START,
-    DIVE,
-    DIVE_LAND
+    NONE = 0,    ///< Initial cache value; never written.
+    IDLE,        ///< Standing.
+    RUN,         ///< Running.
+    JUMP_START,  ///< A jump's take-off.
+    JUMP_UP,     ///< A jump in the air.
+    JUMP_DOWN,   ///< Not written.
+    JUMP_LAND,   ///< A jump's landing.
+    DIVE_START,  ///< A dive's wind-up.
+    DIVE,        ///< A dive in the air.
+    DIVE_LAND,   ///< A dive's landing.
   };
 
   /// Turn rate factor.
@@ -104,10 +127,15 @@ class PlayerController1 : public engine::Behaviour {
   /// The attached bot steering, or null.
   BotController* get_bot_controller() const { return bot_controller.get(); }
 
+  /// Looks up the rigid body on the same object.
   void awake() override;
+  /// Frame tick, only in GO: the player's input, then the control machine.
   void update() override;
+  /// Late frame tick, only in GO: the run animation's "Speed".
   void late_update() override;
+  /// Physics step, only in GO: the ground ray, drive, turn and speed cap, gravity in the air.
   void fixed_update() override;
+  /// Only "Finish_Trigger", and only for the racing player's character.
   void on_trigger_enter(engine::Collider& other) override;
   /// "animation_ended".
   const engine::MethodTable& methods() const override;

@@ -37,8 +37,48 @@ enum class GameState {
 /// Name of a match state, for log lines and test messages.
 const char* to_string(GameState state);
 
+// How the match's events arrive (see also game/flow/README.md):
+//
+// - Thread: everything runs on the engine's main thread, inside one `Scene::tick`; there are no
+//   locks and nothing is queued by the match itself.
+// - Where in the frame each entry point is called from:
+//   * `player_died`, `player_finished_level`, `new_winner` come from the characters' contact
+//     handlers (an "Obstacle_Trigger" or "Finish_Trigger" entered), i.e. from the contact
+//     callbacks that follow a physics step. They run before this frame's `update()` and before
+//     its delayed calls, and may come several times in one frame (one per character and step).
+//   * `on_button_leave`, `on_button_play`, `on_button_next_level` (the result screen's next
+//     button) come with the frame's UI events, before `update()`.
+//   * "camera_start_scrolling_level", "matchmaking_finished", "count_down_anim_finished" and
+//     "delayed_show_lost_screen" are this machine's delayed calls; the result screen's
+//     "delayed_close" / "close" (leading to `on_button_next_level` or back to the main menu) are
+//     the screen's. Both run after `update()`, in due order.
+//   * `set_game_inactive`, `set_game_ready`, `go_matchmaking` come from `SessionManager`: at
+//     start-up (its `start()`, before the first frame tick) and from its buttons and the result
+//     screen's close.
+// - Order inside a state change: the entry actions run first and `game_state` is stored last, so
+//   anything the entry actions call still reads the old state through `gameState()` (the bots'
+//   `set_lost` during LOST's entry see GO), and the caller reads the new state once `set_state`
+//   has returned (a bot whose finish filled the last slot reads LOST after `new_winner`).
+// - Re-entry: the characters call in while inside their own state change, and the match calls
+//   back into them before returning. `player_died` -> `player_lost_level` -> LOST ->
+//   `PlayerController::set_lost` reaches the player's character inside its DEATH entry (it is
+//   already INACTIVE, so it only stores LOST and never comes back); `new_winner` -> LOST ->
+//   `BotsManager::set_lost` reaches the finishing bot inside its WIN entry (it only stores LOST);
+//   `player_finished_level` -> CLEARED -> the result screen and the bots' `set_lost`. The
+//   machine's own entry actions never call `set_state` again.
+// - Delayed calls: every state change that runs entry actions first drops this machine's pending
+//   delayed calls, so one that arrives belongs to the state that asked for it (a round the player
+//   left cannot restart under the main menu). CLEARED or LOST reported outside GO, and FAILED,
+//   only store the state and keep them. The characters' own delayed calls are theirs: a dead
+//   character's "back_to_checkpoint" fires 1 s later even on its hidden object and even when the
+//   round has ended meanwhile (it is then placed again but stays hidden).
+// - What may be gone meanwhile: the bots of a round are destroyed by `kill_bots` at the next READY
+//   (at the end of that frame; their pending delayed calls are dropped with them and every
+//   reference to them, the roster's and the camera's, reads null from then on). The match object
+//   and the gameplay UI are inactive in INACTIVE; delayed calls still reach inactive objects.
+
 /// The match state machine: rounds, slots, lives, course choice, matchmaking, countdown, race
-/// and result. One per scene.
+/// and result. One per scene. The callback contract of its events is written above.
 class GameplayController : public engine::Behaviour {
  public:
   /// The one match machine, published on creation.

@@ -120,3 +120,30 @@ TEST_F(MatchTest, TheBotThatTakesTheLastSlotEndsTheFinal) {
   tap_close();
   EXPECT_EQ(stored().coins_count, 300);
 }
+
+// A dead bot's return is a delayed call on its own object: when the next round starts before it
+// falls due, the bot is destroyed with the call, and the new round keeps only its own bots.
+TEST_F(MatchTest, ABotDeadWhenTheRoundEndsIsGoneWithItsReturnWhenTheNextRoundStartsAtOnce) {
+  set_profile(true, 0);
+  load();
+  play();
+  run_to_go();
+  const engine::Ref<engine::GameObject> dead(bots->get_player_bots()[3]->game_object());
+  teleport(*bots->get_player_bots()[3], kObstacle);
+  w.run_frames(3);
+  ASSERT_FALSE(dead->active_self()) << "the bot died and waits for its return";
+
+  teleport(*player, kFinish);
+  w.run_frames(3);
+  ASSERT_EQ(state(), GameState::CLEARED);
+  tap_next();  // well inside the dead bot's second
+  w.run_frames(1);
+  EXPECT_FALSE(dead) << "the dead bot went with the round";
+  ASSERT_EQ(state(), GameState::MATCHMAKING);
+
+  w.run_seconds(1.5f);  // past the old return's due time
+  EXPECT_EQ(live_bots(), 11);
+  for (const auto& bot : bots->get_player_bots()) EXPECT_EQ(bot->player_state, PlayerState::READY);
+  EXPECT_EQ(player->player_state, PlayerState::READY);
+  EXPECT_EQ(state(), GameState::MATCHMAKING);
+}
