@@ -282,6 +282,7 @@ int run_window(const Options& o, std::optional<InputScript>& script, RunReport& 
     if (status == 0) {
       Session s;
       if (!try_set_up(o, scene, script, report, s, info)) return 1;
+      if (o.window_input) window->route_input(scene);
       const auto timing = fast               ? WindowBackend::Timing::FIXED_FAST
                           : o.fixed_frames() ? WindowBackend::Timing::FIXED_PACED
                                              : WindowBackend::Timing::MEASURED;

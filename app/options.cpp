@@ -71,6 +71,9 @@ ParsedOptions parse_options(int argc, const char* const* argv) {
                                    "Check course files (default: the shipped ones) and quit")
                         ->expected(0, -1);
   app.add_flag("--stats", o.stats, "Print frame statistics once per second of play");
+  app.add_flag("--window-input", o.window_input,
+               "In a window: send scripted and autopilot input through the window's event queue")
+      ->excludes(headless_opt);
   (void)script_opt;
 
   try {

@@ -47,6 +47,9 @@ struct Options {
   std::optional<std::vector<std::string>> check_courses;
   /// Print frame statistics once per second of play.
   bool stats = false;
+  /// In a window: script and autopilot input goes through the window's event queue (SDL) as the
+  /// platform's own events, the road a player's input takes.
+  bool window_input = false;
 
   /// Whether the run plays the game (not the demo): the game scene is built.
   bool plays_game() const { return !demo; }

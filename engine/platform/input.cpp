@@ -2,7 +2,22 @@
 
 namespace engine {
 
+void Input::set_router(InputRouter* router) {
+  std::lock_guard lock(mutex_);
+  router_ = router;
+}
+
 void Input::push(InputEvent event) {
+  InputRouter* router = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    router = router_;
+  }
+  if (router && router->route(event)) return;
+  deliver(std::move(event));
+}
+
+void Input::deliver(InputEvent event) {
   std::lock_guard lock(mutex_);
   queue_.push_back(std::move(event));
 }

@@ -14,13 +14,27 @@
 
 namespace engine {
 
+/// Takes the events queued from the game's side (scripts, tests, the autopilot's fingers) to send
+/// them the long way, through a platform backend that delivers them back with `deliver`.
+class InputRouter {
+ public:
+  virtual ~InputRouter() = default;
+  /// Takes `event`; false leaves it to the queue.
+  virtual bool route(const InputEvent& event) = 0;
+};
+
 /// Queued input and the key and pointer state after the current frame's events.
 class Input : public SceneService {
  public:
   explicit Input(Scene& scene) : SceneService(scene) {}
 
+  /// Sends every later `push` through `router` (null: straight into the queue again). Not owned.
+  void set_router(InputRouter* router);
+  /// Queues an event from the platform itself, never routed.
+  void deliver(InputEvent event);
+
   // -- queueing (safe from any thread; delivered at the next event step)
-  /// Queues an event.
+  /// Queues an event (through the router, when one is set).
   void push(InputEvent event);
   /// Queues a pointer going down at a screen position.
   void press(Vec2 position, int pointer_id = 0);
@@ -70,6 +84,7 @@ class Input : public SceneService {
   }
 
   mutable std::mutex mutex_;
+  InputRouter* router_ = nullptr;
   std::vector<InputEvent> queue_;
   std::vector<InputEvent> frame_events_;
   std::array<bool, kKeyCount> held_{};

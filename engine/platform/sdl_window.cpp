@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <array>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <vector>
@@ -109,6 +110,61 @@ Key key_of_button(Uint8 button) {
   }
 }
 
+// What the window hears goes straight into the queue: it is the platform (never routed back).
+void deliver(Input& in, InputEventType type, Vec2 p, int id) {
+  in.deliver({type, id, p, Key::UNKNOWN, {}});
+}
+void deliver_key(Input& in, InputEventType type, Key k) {
+  in.deliver({type, 0, {}, k, {}});
+}
+
+SDL_Keycode keycode_of(Key k) {
+  if (k >= Key::A && k <= Key::Z) return SDLK_a + (static_cast<int>(k) - static_cast<int>(Key::A));
+  if (k >= Key::NUM_0 && k <= Key::NUM_9)
+    return SDLK_0 + (static_cast<int>(k) - static_cast<int>(Key::NUM_0));
+  if (k >= Key::F1 && k <= Key::F12)
+    return SDLK_F1 + (static_cast<int>(k) - static_cast<int>(Key::F1));
+  switch (k) {
+    case Key::BACKSPACE:
+      return SDLK_BACKSPACE;
+    case Key::TAB:
+      return SDLK_TAB;
+    case Key::RETURN:
+      return SDLK_RETURN;
+    case Key::ESCAPE:
+      return SDLK_ESCAPE;
+    case Key::SPACE:
+      return SDLK_SPACE;
+    case Key::DELETE:
+      return SDLK_DELETE;
+    case Key::LEFT:
+      return SDLK_LEFT;
+    case Key::RIGHT:
+      return SDLK_RIGHT;
+    case Key::UP:
+      return SDLK_UP;
+    case Key::DOWN:
+      return SDLK_DOWN;
+    case Key::HOME:
+      return SDLK_HOME;
+    case Key::END:
+      return SDLK_END;
+    case Key::LEFT_SHIFT:
+      return SDLK_LSHIFT;
+    case Key::RIGHT_SHIFT:
+      return SDLK_RSHIFT;
+    case Key::LEFT_CONTROL:
+      return SDLK_LCTRL;
+    case Key::RIGHT_CONTROL:
+      return SDLK_RCTRL;
+    default:
+      return SDLK_UNKNOWN;
+  }
+}
+
+// The touch device of the fingers the game's own side sends through the window.
+constexpr SDL_TouchID kSyntheticTouch = 0x5252;
+
 // The left stick acts as the arrow keys: pressed past kStickOn, released below kStickOff, so a
 // stick resting near the threshold does not chatter.
 constexpr int kStickOn = 16000;
@@ -116,7 +172,7 @@ constexpr int kStickOff = 9000;
 
 }  // namespace
 
-struct SdlWindow::Impl {
+struct SdlWindow::Impl : InputRouter {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
   bool gles = false;
@@ -145,9 +201,9 @@ struct SdlWindow::Impl {
     if (k == Key::UNKNOWN) return;
     if (down) {
       keys_down.insert(k);
-      in.press_key(k);
+      deliver_key(in, InputEventType::KEY_DOWN, k);
     } else if (keys_down.erase(k)) {
-      in.release_key(k);
+      deliver_key(in, InputEventType::KEY_UP, k);
     }
   }
   void stick_axis(Input& in, SDL_JoystickID pad, int axis, int value) {
@@ -167,11 +223,50 @@ struct SdlWindow::Impl {
     update(neg, neg_key, value<-kStickOn, value> - kStickOff);
     update(neg + 1, pos_key, value > kStickOn, value < kStickOff);
   }
+  // Sends an event from the game's side as the SDL event the platform would have made: fingers
+  // for pointers (fractions of the drawable, from its top-left), key codes for keys.
+  bool route(const InputEvent& ev) override {
+    SDL_Event e{};
+    switch (ev.type) {
+      case InputEventType::POINTER_DOWN:
+      case InputEventType::POINTER_MOVE:
+      case InputEventType::POINTER_UP:
+      case InputEventType::POINTER_CANCEL: {
+        e.type = ev.type == InputEventType::POINTER_DOWN   ? SDL_FINGERDOWN
+                 : ev.type == InputEventType::POINTER_MOVE ? SDL_FINGERMOTION
+                                                           : SDL_FINGERUP;
+        const Vec2 d = glm::max(drawable_size(), Vec2(1));
+        e.tfinger.touchId = kSyntheticTouch;
+        e.tfinger.fingerId = ev.pointer_id;
+        e.tfinger.x = ev.position.x / d.x;
+        e.tfinger.y = 1 - ev.position.y / d.y;
+        e.tfinger.pressure = 1;
+        e.tfinger.windowID = SDL_GetWindowID(window);
+        break;
+      }
+      case InputEventType::KEY_DOWN:
+      case InputEventType::KEY_UP:
+        e.type = ev.type == InputEventType::KEY_DOWN ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.sym = keycode_of(ev.key);
+        e.key.state = ev.type == InputEventType::KEY_DOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.windowID = SDL_GetWindowID(window);
+        break;
+      case InputEventType::TEXT:
+        e.type = SDL_TEXTINPUT;
+        std::snprintf(e.text.text, sizeof e.text.text, "%s", ev.text.c_str());
+        e.text.windowID = SDL_GetWindowID(window);
+        break;
+    }
+    return SDL_PushEvent(&e) == 1;
+  }
   void lose_focus(Input& in) {
     // Releases that happen while the window is not focused never reach it.
     for (Key k : std::set<Key>(keys_down)) key(in, k, false);
-    for (int id : fingers.release_all()) in.cancel(id);
-    if (mouse_down) in.cancel(kMousePointerId);
+    for (int id : fingers.release_all())
+      deliver(in, InputEventType::POINTER_CANCEL, in.pointer_position(id), id);
+    if (mouse_down)
+      deliver(in, InputEventType::POINTER_CANCEL, in.pointer_position(kMousePointerId),
+              kMousePointerId);
     mouse_down = false;
     for (auto& [pad, held] : stick) held = {};
   }
@@ -284,16 +379,17 @@ void SdlWindow::handle_event(const SDL_Event& e, Scene& scene) {
                           w.window_size(), w.drawable_size());
       if (e.type == SDL_MOUSEBUTTONDOWN) {
         w.mouse_down = true;
-        in.press(p, kMousePointerId);
+        deliver(in, InputEventType::POINTER_DOWN, p, kMousePointerId);
       } else if (w.mouse_down) {
         w.mouse_down = false;
-        in.release(p, kMousePointerId);
+        deliver(in, InputEventType::POINTER_UP, p, kMousePointerId);
       }
       break;
     }
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-      in.move(to_screen_point({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)},
+      deliver(in, InputEventType::POINTER_MOVE,
+              to_screen_point({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)},
                               w.window_size(), w.drawable_size()),
               kMousePointerId);
       break;
@@ -306,11 +402,12 @@ void SdlWindow::handle_event(const SDL_Event& e, Scene& scene) {
       const Vec2 p{e.tfinger.x * d.x, (1 - e.tfinger.y) * d.y};
       const std::int64_t device = e.tfinger.touchId, finger = e.tfinger.fingerId;
       if (e.type == SDL_FINGERDOWN) {
-        in.press(p, w.fingers.press(device, finger));
+        deliver(in, InputEventType::POINTER_DOWN, p, w.fingers.press(device, finger));
       } else if (e.type == SDL_FINGERMOTION) {
-        if (auto id = w.fingers.find(device, finger)) in.move(p, *id);
+        if (auto id = w.fingers.find(device, finger))
+          deliver(in, InputEventType::POINTER_MOVE, p, *id);
       } else if (auto id = w.fingers.release(device, finger)) {
-        in.release(p, *id);
+        deliver(in, InputEventType::POINTER_UP, p, *id);
       }
       break;
     }
@@ -322,7 +419,7 @@ void SdlWindow::handle_event(const SDL_Event& e, Scene& scene) {
       break;
     }
     case SDL_TEXTINPUT:
-      if (w.text_input) in.type_text(e.text.text);
+      if (w.text_input) in.deliver({InputEventType::TEXT, 0, {}, Key::UNKNOWN, e.text.text});
       break;
     case SDL_CONTROLLERDEVICEADDED:
       if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
@@ -361,6 +458,10 @@ bool SdlWindow::close_requested() const {
 
 bool SdlWindow::has_focus() const {
   return impl_->focused;
+}
+
+void SdlWindow::route_input(Scene& scene) {
+  scene.service<Input>().set_router(impl_.get());
 }
 
 int SdlWindow::drawable_width() const {

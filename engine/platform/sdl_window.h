@@ -54,6 +54,11 @@ class SdlWindow {
   void swap_buffers();
   /// Whether the user closed the window (or the system asked the app to quit).
   bool close_requested() const;
+  /// From now on the input the game's own side queues into `scene` (scripts, the autopilot's
+  /// fingers) is sent through SDL's event queue as the platform's events (fingers, key codes)
+  /// and reaches the scene at the next pump, as a player's would. The scene must go before the
+  /// window.
+  void route_input(Scene& scene);
   /// Whether the window has the keyboard focus: true from the start, then as the system's focus
   /// events say (a window that never hears of focus, offscreen, keeps it).
   bool has_focus() const;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <sys/wait.h>
 
 #include <cmath>
@@ -409,4 +411,27 @@ TEST(GameScreens, XvfbAndOpenGlEsDrawTheRaceAsOffscreenDoes) {
       kRace, "env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 1280x1024x24'", "", "x11");
   ASSERT_TRUE(x11);
   expect_same_image(*x11, offscreen);
+}
+
+TEST(WindowInput, TheAutopilotWinsTheTutorialThroughTheWindowsEventQueue) {
+  // Every tap and finger of the autopilot goes into SDL's queue as a touch and comes back through
+  // the window's event handling, as a player's would.
+  const std::string data = temp_dir() + "/window_input";
+  fs::create_directories(data);
+  const std::string report = temp_dir() + "/window_input.json";
+  const RunResult r = round_rush("SDL_VIDEODRIVER=offscreen",
+                                 "--data-dir '" + data + "' --autopilot --matches 1 --fast " +
+                                     "--window-input --report '" + report + "'");
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::ifstream in(report);
+  const nlohmann::json j = nlohmann::json::parse(in);
+  ASSERT_EQ(j["matches"].size(), 1u);
+  EXPECT_TRUE(j["matches"][0]["tutorial"].get<bool>());
+  EXPECT_EQ(j["matches"][0]["outcome"], "won");
+  EXPECT_EQ(
+      j["profile_after"]["coins_count"].get<int>(),
+      j["profile_before"]["coins_count"].get<int>() + game::GameplayController::kTutorialCoins);
+  EXPECT_EQ(j["profile_after"]["crowns_count"].get<int>(),
+            j["profile_before"]["crowns_count"].get<int>() + 1);
+  EXPECT_TRUE(j["profile_after"]["tuto_done"].get<bool>());
 }

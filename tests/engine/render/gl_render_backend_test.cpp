@@ -11,6 +11,7 @@
 #include <SDL2/SDL.h>
 
 #include "engine/platform/camera.h"
+#include "engine/platform/input.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/sdl_window.h"
 #include "engine/render/gl_render_backend.h"
@@ -216,4 +217,34 @@ TEST(SdlWindow, FocusFollowsTheSystemsFocusEvents) {
   e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
   g.win.handle_event(e, g.w.scene);
   EXPECT_TRUE(g.win.has_focus());
+}
+
+TEST(SdlWindow, RoutedInputComesBackThroughTheEventQueueAsThePlatformsOwn) {
+  GlWorld g;
+  Input& in = g.w.scene.service<Input>();
+  g.win.route_input(g.w.scene);
+  in.press({10.25f, 100.5f}, 12);
+  in.move({40, 90}, 12);
+  in.release({40, 90}, 12);
+  in.press_key(Key::SPACE);
+  in.release_key(Key::ESCAPE);  // never pressed here: the window drops it
+  in.press_key(Key::W);
+  EXPECT_EQ(in.queued_count(), 0u) << "sent to SDL, not queued";
+  ASSERT_TRUE(g.win.pump_events(g.w.scene));
+  g.w.run_frames(1);
+  const auto& events = in.frame_events();
+  ASSERT_EQ(events.size(), 5u);
+  const InputEventType want[] = {InputEventType::POINTER_DOWN, InputEventType::POINTER_MOVE,
+                                 InputEventType::POINTER_UP, InputEventType::KEY_DOWN,
+                                 InputEventType::KEY_DOWN};
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(events[i].type, want[i]) << i;
+  EXPECT_NEAR(events[0].position.x, 10.25f, 1e-3f);
+  EXPECT_NEAR(events[0].position.y, 100.5f, 1e-3f);
+  EXPECT_NEAR(events[1].position.x, 40, 1e-3f);
+  EXPECT_EQ(events[0].pointer_id, events[2].pointer_id) << "one finger throughout";
+  EXPECT_EQ(events[3].key, Key::SPACE);
+  EXPECT_EQ(events[4].key, Key::W);
+  g.w.scene.service<Input>().set_router(nullptr);
+  in.press_key(Key::A);
+  EXPECT_EQ(in.queued_count(), 1u) << "straight into the queue again";
 }
