@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "content/course_ambience.h"
 #include "engine/animation/animation_clip.h"
 #include "engine/animation/clip_player.h"
 #include "engine/physics/box_collider.h"
@@ -415,6 +416,7 @@ BuiltCourse CourseBuilder::build(Scene& s, const CourseSettings& c, std::string 
   GameObject& root = s.create_object(std::move(name), parent);
   out.root = &root;
   out.builder = &root.add_component<game::LevelBuilder>();
+  root.add_component<CourseAmbience>().sky = c.theme.sky;
   const ThemeSettings& theme = c.theme;
 
   std::vector<GameObject*> floors;

@@ -538,11 +538,12 @@ CourseReadResult CourseFile::parse(std::string_view text, const std::string& fil
     }
   }
   if (const Json* theme = r.member(j, "", "theme", false)) {
-    if (r.object(*theme, "/theme", {"floor", "edge", "hazard", "accent", "backdrop"})) {
+    if (r.object(*theme, "/theme", {"floor", "edge", "hazard", "accent", "sky", "backdrop"})) {
       r.color(*theme, "/theme", "floor", c.theme.floor);
       r.color(*theme, "/theme", "edge", c.theme.edge);
       r.color(*theme, "/theme", "hazard", c.theme.hazard);
       r.color(*theme, "/theme", "accent", c.theme.accent);
+      r.color(*theme, "/theme", "sky", c.theme.sky);
       r.color(*theme, "/theme", "backdrop", c.theme.backdrop);
     }
   }

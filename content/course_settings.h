@@ -198,6 +198,8 @@ struct ThemeSettings {
   engine::Color hazard{0.93f, 0.36f, 0.16f, 1};
   /// Pads, discs and bumpers. Default cyan.
   engine::Color accent{0.2f, 0.78f, 0.9f, 1};
+  /// The sky the race camera shows while the course is on. Default light blue.
+  engine::Color sky{0.55f, 0.78f, 0.98f, 1};
   /// The backdrop far below the track (the sea the course floats over). Default deep blue.
   engine::Color backdrop{0.16f, 0.38f, 0.62f, 1};
 };
