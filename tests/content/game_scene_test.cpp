@@ -8,11 +8,13 @@
 #include <string>
 
 #include "content/character_content.h"
+#include "content/course_ambience.h"
 #include "content/game_scene.h"
 #include "content/press_relay.h"
 #include "engine/ads/test_ad_network.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/clip_player.h"
+#include "engine/platform/camera.h"
 #include "engine/platform/input.h"
 #include "engine/scene/layers.h"
 #include "engine/ui/button.h"
@@ -144,6 +146,8 @@ TEST_F(GameSceneTest, StartUpMenuTutorialAndBackByTaps) {
   EXPECT_EQ(g.match->gameState(), GameState::MATCHMAKING);
   EXPECT_TRUE(g.match->is_tutorial());
   EXPECT_TRUE(g.courses[0].root->active_self()) << "the tutorial is course 0";
+  const engine::Color sky = g.courses[0].root->get_component<content::CourseAmbience>()->sky;
+  EXPECT_EQ(g.camera->background_color, sky) << "the race camera shows the course's sky";
   EXPECT_TRUE(g.matchmaking->game_object().active_in_hierarchy());
   w.run_seconds(game::GameplayController::kMatchmakingTime - 0.5f);
   EXPECT_EQ(w.scene.find("GlobalCanvas/GameplayUI/Matchmaking/Count")
