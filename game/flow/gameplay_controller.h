@@ -50,11 +50,12 @@ const char* to_string(GameState state);
 //     button) come with the frame's UI events, before `update()`.
 //   * "camera_start_scrolling_level", "matchmaking_finished", "count_down_anim_finished" and
 //     "delayed_show_lost_screen" are this machine's delayed calls; the result screen's
-//     "delayed_close" / "close" (leading to `on_button_next_level` or back to the main menu) are
-//     the screen's. Both run after `update()`, in due order.
+//     "delayed_close" (1 s after a collection) and "close" (2 s after a tripled one) lead back
+//     to the main menu. Both kinds run after `update()`, in due order.
 //   * `set_game_inactive`, `set_game_ready`, `go_matchmaking` come from `SessionManager`: at
-//     start-up (its `start()`, before the first frame tick) and from its buttons and the result
-//     screen's close.
+//     start-up (its `start()`, before the first frame tick), from the menu's play button and
+//     from the result screen's way back to the main menu. An ad's reward arrives with the UI
+//     events, its close in the ad unit's `update()`; both reach only the result screen.
 // - Order inside a state change: the entry actions run first and `game_state` is stored last, so
 //   anything the entry actions call still reads the old state through `gameState()` (the bots'
 //   `set_lost` during LOST's entry see GO), and the caller reads the new state once `set_state`
