@@ -1,11 +1,12 @@
 // One headless frame tick, and the heap allocations it makes once the scene is steady.
 //
-// Scenes: the demo course the app runs headless, and the game's screens in one scene (the
-// customization screen opened from the menu, with the UI shell around it: coin counter, message
-// box, loading overlay, block screen, and the options panel with its toggles), built as the
-// customization and shell test fixtures build them. Each benchmark warms its scene up for a few
-// seconds of game time, then times frame ticks of 1/60 s. A counting allocator in this program
-// counts every operator new while a frame runs: "allocs_per_frame" should be 0.
+// Scenes: the demo course, the game's screens in one scene (the customization screen opened from
+// the menu, with the UI shell around it: coin counter, message box, loading overlay, block screen,
+// and the options panel with its toggles), built as the customization and shell test fixtures
+// build them, and the whole game scene the app plays, idle on its main menu. Each benchmark warms
+// its scene up for a few seconds of game time, then times frame ticks of 1/60 s. A counting
+// allocator in this program counts every operator new while a frame runs: "allocs_per_frame" should
+// be 0.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <new>
 #include <string>
 
+#include "app/game_scene.h"
 #include "content/demo_scene.h"
 #include "engine/scene/scene.h"
 #include "game/ui/options_ui.h"
@@ -187,6 +189,18 @@ void BM_HeadlessFrame_AllScreens(benchmark::State& state) {
   run_frames(state, [&] { w.scene.tick(kFrame); });
 }
 BENCHMARK(BM_HeadlessFrame_AllScreens)->Unit(benchmark::kMicrosecond);
+
+/// The game as `round-rush --headless` builds it, on a fresh profile, waiting on its main menu.
+void BM_HeadlessFrame_GameMenu(benchmark::State& state) {
+  TestWorld w;
+  if (!app::build_game(w.scene)) {
+    state.SkipWithError("this build has no game scene");
+    return;
+  }
+  w.run_seconds(kWarmUpSeconds);
+  run_frames(state, [&] { w.scene.tick(kFrame); });
+}
+BENCHMARK(BM_HeadlessFrame_GameMenu)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
