@@ -134,16 +134,22 @@ float Font::kerning(char32_t left, char32_t right, float size) const {
 }
 
 float Font::line_width(std::string_view utf8_line, float size) const {
-  const std::vector<char32_t> cps = utf8::decode(utf8_line);
-  if (!face_) return kFallbackAdvance * size * static_cast<float>(cps.size());
+  // Walks the code points in place: labels are measured every frame, and a list of them would be
+  // one allocation per label.
+  if (!face_) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < utf8_line.size(); ++count) utf8::decode_next(utf8_line, i);
+    return kFallbackAdvance * size * static_cast<float>(count);
+  }
   const float s = scale(size);
   int units = 0;
   int prev = 0;
-  for (std::size_t i = 0; i < cps.size(); ++i) {
-    const int g = face_->glyph(cps[i]);
+  for (std::size_t i = 0; i < utf8_line.size();) {
+    const bool first = i == 0;
+    const int g = face_->glyph(utf8::decode_next(utf8_line, i));
     int adv = 0, lsb = 0;
     stbtt_GetGlyphHMetrics(&face_->info, g, &adv, &lsb);
-    if (i > 0) units += stbtt_GetGlyphKernAdvance(&face_->info, prev, g);
+    if (!first) units += stbtt_GetGlyphKernAdvance(&face_->info, prev, g);
     units += adv;
     prev = g;
   }
