@@ -13,6 +13,7 @@ class CourseAmbience : public engine::Behaviour {
  public:
   /// The colour the camera clears to.
   engine::Color sky{0.55f, 0.78f, 0.98f, 1};
+  /// Hands the sky to the race camera.
   void on_enable() override;
 };
 

@@ -74,6 +74,30 @@ std::string format_number(float v) {
   return s.str();
 }
 
+// `text` with its control characters written as escapes: keys and names come from the file, and
+// one holding a line break ("a\nb" in the JSON) must not split its error line in two.
+std::string one_line(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (b < 0x20 || b == 0x7F) {
+      static const char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 // Walks one file's JSON, filling records and collecting error lines.
 class Reader {
  public:
@@ -81,7 +105,7 @@ class Reader {
       : file_(std::move(file)), errors_(errors) {}
 
   void fail(const std::string& path, const std::string& what) {
-    errors_.push_back(file_ + ": " + (path.empty() ? "/" : path) + ": " + what);
+    errors_.push_back(one_line(file_ + ": " + (path.empty() ? "/" : path) + ": " + what));
   }
 
   // Whether `j` is an object; reports every key not in `allowed`.

@@ -210,8 +210,7 @@ std::vector<CourseSettings> read_courses(const GameSceneOptions& options) {
 
 // The countdown display: "2", then "1", over the 2 s the match waits before the start.
 void countdown_display(UiBuilder& ui, GameObject& panel) {
-  engine::Text& digits =
-      ui.label("Count", panel.transform(), {0.5f, 0.5f}, {600, 400}, {0, 100}, "2", 300, kSun);
+  ui.label("Count", panel.transform(), {0.5f, 0.5f}, {600, 400}, {0, 100}, "2", 300, kSun);
   ui.label("Hint", panel.transform(), {0.5f, 0.5f}, {900, 120}, {0, -160}, "Get set!", 80);
   auto clip = engine::make_clip("Countdown", game::GameplayController::kCountdownTime);
   engine::ClipCurve digit = engine::ClipCurve::setter(
@@ -229,7 +228,6 @@ void countdown_display(UiBuilder& ui, GameObject& panel) {
   player.add_clip(clip);
   player.clip = clip;
   player.play_automatically = true;
-  (void)digits;
 }
 
 // The matchmaking screen's display of players joining: a counter and a grid of seats that fill

@@ -14,6 +14,7 @@ class PressRelay : public engine::Behaviour, public engine::PointerDownHandler {
  public:
   /// Called on every press.
   engine::ListenerList<> on_press;
+  /// Tells the listeners, while the relay is active and enabled.
   void on_pointer_down(const engine::PointerEventData& event) override;
 };
 
