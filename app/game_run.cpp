@@ -17,6 +17,7 @@
 #include "app/progress_line.h"
 #include "app/run_report.h"
 #include "app/script_player.h"
+#include "app/script_recorder.h"
 #include "app/stats_line.h"
 #include "content/demo_scene.h"
 #include "content/game_scene.h"
@@ -132,6 +133,7 @@ struct Session {
   std::unique_ptr<ScriptPlayer> script;
   std::unique_ptr<MatchRecorder> recorder;
   std::unique_ptr<MenuPilot> pilot;
+  std::unique_ptr<ScriptRecorder> recording;
   std::unique_ptr<ProgressLine> progress;
   std::unique_ptr<StatsLine> stats;
 };
@@ -160,6 +162,17 @@ void set_up(const Options& o, engine::Scene& scene, std::optional<InputScript>& 
       settings.seed = o.seed;
       settings.collect_with_ad = o.collect_with_ad;
       s.pilot = std::make_unique<MenuPilot>(*s.game, *s.recorder, settings);
+      if (!o.record_script.empty()) {
+        s.recording = std::make_unique<ScriptRecorder>(game::ControlPadDriver::kStickPointer,
+                                                       game::ControlPadDriver::kJumpPointer);
+        ScriptRecorder* recording = s.recording.get();
+        s.pilot->set_tap_listener([recording, &scene](engine::Button& b) {
+          recording->note_tap(scene.time().time_precise(), object_path(b.game_object()));
+        });
+        s.pilot->set_seed_listener([recording, &scene](std::uint64_t seed) {
+          recording->note_seed(scene.time().time_precise(), seed);
+        });
+      }
       if (s.game->match && s.game->match->player_controller) {
         auto& ap = s.game->match->player_controller->game_object().add_component<game::Autopilot>();
         ap.stick = s.game->stick;
@@ -183,6 +196,7 @@ void add_clients(FrameLoop& loop, Session& s) {
   if (s.pilot) loop.add(*s.pilot);
   if (s.printer) loop.add(*s.printer);
   if (s.recorder) loop.add(*s.recorder);
+  if (s.recording) loop.add(*s.recording);
   loop.add(*s.progress);
   if (s.stats) loop.add(*s.stats);
 }
@@ -215,6 +229,7 @@ int play(const Options& o, engine::Scene& scene, FrameBackend& backend, Session&
   report.simulated_seconds = scene.time().time_precise();
   report.end = end_name(end);
   int status = 0;
+  if (s.recording && !s.recording->write(o.record_script)) status = 1;
   if (end == RunEnd::FAILED) {
     std::fprintf(stderr, "round-rush: %s\n", loop.failure().c_str());
     status = 1;
@@ -279,9 +294,10 @@ int run_window(const Options& o, std::optional<InputScript>& script, RunReport& 
       std::fprintf(stderr, "round-rush: %s\n", e.what());
       status = 1;
     }
+    // The session lives inside the renderer's block: its scene objects go before the GL backend.
+    Session s;
+    if (status == 0 && !try_set_up(o, scene, script, report, s, info)) status = 1;
     if (status == 0) {
-      Session s;
-      if (!try_set_up(o, scene, script, report, s, info)) return 1;
       if (o.window_input) window->route_input(scene);
       const auto timing = fast               ? WindowBackend::Timing::FIXED_FAST
                           : o.fixed_frames() ? WindowBackend::Timing::FIXED_PACED
@@ -312,6 +328,11 @@ int run_game(const Options& o) {
   if (const std::string why = check_report_target(o.report); !why.empty()) {
     std::fprintf(stderr, "round-rush: cannot write the report to %s: %s\n", o.report.c_str(),
                  why.c_str());
+    return 1;
+  }
+  if (const std::string why = check_report_target(o.record_script); !why.empty()) {
+    std::fprintf(stderr, "round-rush: cannot write the recorded script to %s: %s\n",
+                 o.record_script.c_str(), why.c_str());
     return 1;
   }
 

@@ -166,9 +166,18 @@ ScriptEvent parse_line(std::string_view body) {
     e.key = key_from_name(w[0]);
     if (e.key == Key::UNKNOWN) fail("unknown key " + in_quotes(w[0]));
     e.kind = command == "key" ? Kind::KEY : command == "key-down" ? Kind::KEY_DOWN : Kind::KEY_UP;
+  } else if (command == "seed") {
+    const auto w = words(rest);
+    std::uint64_t seed = 0;
+    const auto r = w.size() == 1 ? std::from_chars(w[0].data(), w[0].data() + w[0].size(), seed)
+                                 : std::from_chars_result{nullptr, std::errc::invalid_argument};
+    if (w.size() != 1 || r.ec != std::errc() || r.ptr != w[0].data() + w[0].size())
+      fail("seed needs one whole number from 0 to 18446744073709551615, e.g. 'seed 7'");
+    e.kind = Kind::SEED;
+    e.seed = seed;
   } else {
     fail("unknown command " + in_quotes(command) +
-         " (wait, wait-for, tap, press, release, jump, stick, key, key-down, key-up)");
+         " (wait, wait-for, tap, press, release, jump, stick, key, key-down, key-up, seed)");
   }
   return e;
 }

@@ -13,10 +13,13 @@
 //   stick 0 1 3.5                 hold the stick towards (x right, y up) for 3.5 s, go on at once
 //   stick off                     let go of the stick
 //   key space / key-down left / key-up left    a key pressed and released / held / let go
+//   seed 7                        the random source starts again from seed 7 (as the autopilot
+//                                 does before each match; recorded scripts replay it)
 //
 // The lines run in order: "wait" and "wait-for" take time, everything else happens in the frame
 // it is reached (a held stick keeps being held while later lines run).
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -41,7 +44,8 @@ struct ScriptEvent {
     STICK_OFF,     ///< let go of the stick
     KEY,           ///< `key` goes down and up
     KEY_DOWN,      ///< `key` goes down
-    KEY_UP         ///< `key` comes up
+    KEY_UP,        ///< `key` comes up
+    SEED           ///< the random source starts again from `seed`
   };
   Kind kind = Kind::WAIT;
   /// WAIT, STICK: the time; WAIT_FOR: the timeout.
@@ -52,6 +56,8 @@ struct ScriptEvent {
   engine::Vec2 direction{0, 0};
   /// KEY, KEY_DOWN, KEY_UP.
   engine::Key key = engine::Key::UNKNOWN;
+  /// SEED: the seed.
+  std::uint64_t seed = 0;
   /// Line number in the file, from 1.
   int line = 0;
 };

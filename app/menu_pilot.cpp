@@ -44,6 +44,7 @@ bool MenuPilot::tap(engine::Scene& scene, engine::Button* button) {
   engine::Input& input = scene.service<engine::Input>();
   input.press(centre, kTapPointer);
   input.release(centre, kTapPointer);
+  if (tap_listener_) tap_listener_(*button);
   return true;
 }
 
@@ -70,6 +71,7 @@ void MenuPilot::before_tick(engine::Scene& scene) {
         const int k = recorder_.matches_finished();
         const std::uint64_t seed = settings_.seed + static_cast<std::uint64_t>(k);
         engine::random().set_seed(seed);
+        if (seed_listener_) seed_listener_(seed);
         recorder_.set_next_match_seed(seed);
         if (tap(scene, game_.play_button.get())) started_ = k + 1;
       }

@@ -4,6 +4,7 @@
 // each screen appears, and gives a round up with the leave button when a race runs far too long.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "app/frame_loop.h"
@@ -39,6 +40,16 @@ class MenuPilot : public FrameClient {
   bool has_work() const override { return true; }
   bool done() const override { return done_; }
 
+  /// Called with each button the pilot taps, before the frame that delivers the tap.
+  void set_tap_listener(std::function<void(engine::Button&)> listener) {
+    tap_listener_ = std::move(listener);
+  }
+
+  /// Called with each seed the pilot starts a match from, before the frame of its play tap.
+  void set_seed_listener(std::function<void(std::uint64_t)> listener) {
+    seed_listener_ = std::move(listener);
+  }
+
   /// Matches started so far.
   int matches_started() const { return started_; }
   /// Rounds it gave up.
@@ -53,6 +64,8 @@ class MenuPilot : public FrameClient {
 
   GameHandles game_;
   MatchRecorder& recorder_;
+  std::function<void(engine::Button&)> tap_listener_;
+  std::function<void(std::uint64_t)> seed_listener_;
   Settings settings_;
   Screen last_screen_ = Screen::OTHER;
   double screen_since_ = 0;

@@ -48,6 +48,9 @@ ParsedOptions parse_options(int argc, const char* const* argv) {
   app.add_flag("--collect-with-ad", o.collect_with_ad,
                "The autopilot collects rewards by watching the rewarded ad")
       ->needs(autopilot_opt);
+  app.add_option("--record-script", o.record_script,
+                 "Write what the autopilot does as an input script to FILE")
+      ->needs(autopilot_opt);
   auto* script_opt =
       app.add_option("--script", o.script, "Play the input script FILE (checked before the run)")
           ->excludes(autopilot_opt);

@@ -41,6 +41,8 @@ struct Options {
   bool collect_with_ad = false;
   /// Input script to play; empty: none.
   std::string script;
+  /// Where the autopilot's input is written as a script; empty: nowhere.
+  std::string record_script;
   /// Where the JSON report goes: a file, "-" for standard output, empty for none.
   std::string report;
   /// The course files to check (`--check-courses`), when the flag was given.

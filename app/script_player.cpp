@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/random.h"
 #include "engine/platform/input.h"
 #include "engine/ui/event_system.h"
 
@@ -93,6 +94,9 @@ bool ScriptPlayer::run(const ScriptEvent& e, engine::Scene& scene, double now) {
       return true;
     case Kind::KEY_UP:
       input.release_key(e.key);
+      return true;
+    case Kind::SEED:
+      engine::random().set_seed(e.seed);
       return true;
   }
   return true;

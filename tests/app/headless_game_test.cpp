@@ -135,21 +135,39 @@ TEST(HeadlessGame, TheAutopilotPlaysFromTheMainMenuToAResultAndBack) {
 
 TEST(HeadlessGame, AScriptPlaysTheTutorialAndTheStoredProfileGainsItsReward) {
   TempDir dir;
+  // The script: the autopilot's own play of the tutorial, recorded — the play button, the race
+  // on the stick and the jump button, the winner screen's collect button.
+  const std::string script = dir / "tutorial.rrs";
+  const RunResult recorded =
+      round_rush(dir, "--headless --no-save --autopilot --record-script '" + script +
+                          "' --report '" + dir / "recorded.json" + "'");
+  ASSERT_EQ(recorded.status, 0) << recorded.err;
+  const std::string text = read(script);
+  EXPECT_NE(text.find("\ntap GlobalCanvas/MainMenu/Play\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nstick "), std::string::npos);
+  EXPECT_NE(text.find("\npress jump\n"), std::string::npos) << "the tutorial has a gap to jump";
+  EXPECT_NE(text.find("\ntap GlobalCanvas/GameplayUI/Result/"), std::string::npos);
+
+  // Played on a profile of its own, the script wins the tutorial as the autopilot did.
   const std::string data = dir / "profile";
   const engine::Json before = stored_profile(dir, data);
-  const RunResult r =
-      round_rush(dir, "--headless --data-dir '" + data +
-                          "' --script '" RR_APP_SCRIPTS "/tutorial.rrs' --report '" +
-                          dir / "report.json" + "'");
+  const RunResult r = round_rush(dir, "--headless --data-dir '" + data + "' --script '" + script +
+                                          "' --report '" + dir / "report.json" + "'");
   ASSERT_EQ(r.status, 0) << r.err;
   const engine::Json report = parse(read(dir / "report.json"));
   EXPECT_EQ(report["end"], "work_done");
+  EXPECT_EQ(report["input"], "script");
   ASSERT_EQ(report["matches"].size(), 1u);
+  EXPECT_EQ(report["matches"][0]["outcome"], "won") << "and back on the main menu";
   const auto& round = report["matches"][0]["rounds"][0];
   EXPECT_EQ(round["round"], -1);
   EXPECT_EQ(round["ending"], "won");
   EXPECT_EQ(round["result_form"], "WIN");
   EXPECT_EQ(round["racers"][0]["place"], 1);
+  const engine::Json original = parse(read(dir / "recorded.json"));
+  EXPECT_EQ(round["racers"][0]["finish_time"],
+            original["matches"][0]["rounds"][0]["racers"][0]["finish_time"])
+      << "a recorded script replays the same race";
 
   const engine::Json after = stored_profile(dir, data);
   EXPECT_EQ(after["coins_count"].get<int>(), before["coins_count"].get<int>() + 25);

@@ -66,6 +66,7 @@ TEST(InputScript, EachCommandParsesToItsEvent) {
       {"jump", Kind::JUMP, 0, ""},
       {"stick 0 1 3.5", Kind::STICK, 3.5, ""},
       {"stick off", Kind::STICK_OFF, 0, ""},
+      {"seed 18446744073709551615", Kind::SEED, 0, ""},
   };
   for (const Case& c : cases) {
     const ScriptEvent e = only_event(c.line);
@@ -142,6 +143,10 @@ TEST(InputScript, ABadLineIsOneErrorNamingTheFileAndTheLine) {
       {"key\n", "play.rrs:1: key needs one key name"},
       {"key hyperspace\n", "play.rrs:1: unknown key 'hyperspace'"},
       {"key f13\n", "play.rrs:1: unknown key 'f13'"},
+      {"seed\n", "play.rrs:1: seed needs one whole number"},
+      {"seed -1\n", "play.rrs:1: seed needs one whole number"},
+      {"seed 18446744073709551616\n", "play.rrs:1: seed needs one whole number"},
+      {"seed 1.5\n", "play.rrs:1: seed needs one whole number"},
       {"wait 1\n\n\nwait 1\x01\n", "play.rrs:4: control character in the line"},
   };
   for (const Case& c : cases) {
