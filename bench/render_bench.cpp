@@ -1,7 +1,8 @@
 // What a frame of the windowed game costs to draw: a round-0 race (15 bots and the player's
 // character) on course 1, at 540 x 960 through SDL's offscreen driver on this machine's OpenGL.
 // Each iteration is one frame: the tick (which draws) and the swap. Reported besides the mean:
-// the median and 99th-percentile frame times, draw calls and triangles per frame.
+// the median and 99th-percentile frame times, draw calls and triangles per frame, and the heap
+// allocations of our code per frame (target 0).
 //
 //   build-gl/bench/render_bench                      (SDL_VIDEODRIVER defaults to offscreen)
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "content/game_scene.h"
@@ -30,6 +32,78 @@
 #include "game/character/virtual_stick.h"
 #include "game/flow/gameplay_controller.h"
 #include "game/profile/data_manager.h"
+
+namespace {
+
+// Counts operator new on the thread that runs the frame, while a frame runs: "allocs_per_frame"
+// is what our code (and the C++ it calls) allocates per frame; the driver's own C allocations
+// and its worker threads are not ours to count.
+thread_local bool t_counting = false;
+long g_allocations = 0;
+
+void* counted_alloc(std::size_t size, std::size_t align = 0) {
+  if (t_counting) ++g_allocations;
+  if (size == 0) size = 1;
+  void* p = nullptr;
+  if (align > alignof(std::max_align_t)) {
+    if (::posix_memalign(&p, align, size) != 0) p = nullptr;
+  } else {
+    p = std::malloc(size);
+  }
+  return p;
+}
+[[gnu::noinline]] void counted_free(void* p) noexcept {
+  std::free(p);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (void* p = counted_alloc(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  if (void* p = counted_alloc(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, std::align_val_t align) {
+  if (void* p = counted_alloc(size, static_cast<std::size_t>(align))) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t align) {
+  if (void* p = counted_alloc(size, static_cast<std::size_t>(align))) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return counted_alloc(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return counted_alloc(size);
+}
+void operator delete(void* p) noexcept {
+  counted_free(p);
+}
+void operator delete[](void* p) noexcept {
+  counted_free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  counted_free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  counted_free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+  counted_free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+  counted_free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+  counted_free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+  counted_free(p);
+}
 
 namespace {
 
@@ -101,7 +175,9 @@ void BM_RoundZeroRace(benchmark::State& state) {
   int most_calls = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
+    t_counting = true;
     race.scene->tick(kFrame);
+    t_counting = false;
     window.swap_buffers();
     ms.push_back(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
@@ -118,6 +194,7 @@ void BM_RoundZeroRace(benchmark::State& state) {
   state.counters["draw_calls"] = draw_calls / n;
   state.counters["max_draw_calls"] = most_calls;
   state.counters["triangles"] = triangles / n;
+  state.counters["allocs_per_frame"] = static_cast<double>(g_allocations) / n;
   state.counters["racers"] = static_cast<double>(race.game.bots->bot_count + 1);
   state.SetLabel(window.video_driver() + " " + gl.description());
 }
