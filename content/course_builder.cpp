@@ -165,8 +165,12 @@ std::vector<GameObject*> build_piece(Scene& s, Transform& e, const ElementSettin
       break;
     }
     case PieceKind::TURN:
+      // The pad square as the track comes in, and the same square turned the way it leaves: the
+      // next piece's back edge lies on the second, so a turn of any angle leaves no hole.
       floors.push_back(&solid_box(s, e, "Floor", {0, -kFloorThickness / 2, w / 2},
                                   {w, kFloorThickness, w}, theme.floor, true));
+      floors.push_back(&solid_box(s, e, "Floor_Out", {0, -kFloorThickness / 2 - 0.01f, w / 2},
+                                  {w, kFloorThickness, w}, theme.floor, true, yaw(el.head_turn)));
       break;
     case PieceKind::RAMP: {
       const float a = std::atan2(el.rise, l);

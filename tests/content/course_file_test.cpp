@@ -240,6 +240,11 @@ TEST(CourseBuilder, PiecesPutTheirFloorWhereTheTrackRuns) {
       {"turn",
        R"({"piece": "turn", "width": 12, "head_point": {"offset": [6, 0, 6], "turn": 90}})",
        {{0, 6, 0.0f}, {5.5f, 11.5f, 0.0f}, {0, 12.5f, std::nullopt}}},
+      // 45 degrees: the pad's centre is (0, 6), the head 6 on along (sin 45, cos 45); the next
+      // piece's back corners lie 5.7 either side of it, beyond the incoming square.
+      {"turn 45",
+       R"({"piece": "turn", "width": 12, "head_point": {"offset": [4.24, 0, 10.24], "turn": 45}})",
+       {{4.24f - 4.0f, 10.24f + 4.0f, 0.0f}, {4.24f + 3.9f, 10.24f - 3.9f, 0.0f}}},
       {"funnel",
        R"({"piece": "funnel", "length": 20, "width": 12, "width_end": 6})",
        {{5.5f, 1, 0.0f}, {0, 19, 0.0f}}},
