@@ -6,6 +6,7 @@
 
 #include "content/course_ambience.h"
 #include "engine/animation/animation_clip.h"
+#include "engine/animation/animator.h"
 #include "engine/animation/clip_player.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
@@ -16,6 +17,8 @@
 #include "game/bots/bot_zone.h"
 #include "game/bots/check_point_zone.h"
 #include "game/camera/reset_camera.h"
+#include "game/course/active_near_player.h"
+#include "game/course/animation_starting_time.h"
 #include "game/course/boost_pad.h"
 #include "game/course/bullet_controller.h"
 #include "game/course/cannon.h"
@@ -363,6 +366,20 @@ void build_coin(Scene& s, Transform& e, const std::string& name, const CoinSetti
              engine::identity(), engine::PrimitiveType::SPHERE);
 }
 
+// A volume that shows a floating chevron while the player's character is inside it.
+void build_hint(Scene& s, Transform& e, const std::string& name, const HintSettings& h,
+                const ThemeSettings& theme) {
+  GameObject& volume = trigger_box(s, e, name, "Untagged", h.box.at, h.box.size);
+  GameObject& sign =
+      node(s, e, name + "_Sign", h.has_sign_at ? h.sign_at : h.box.at + Vec3(0, 3, 0));
+  for (int side = -1; side <= 1; side += 2)
+    visual_box(s, sign.transform(), side < 0 ? "Wing_R" : "Wing_L",
+               {static_cast<float>(side) * 0.45f, 0, 0}, {1.2f, 0.3f, 0.3f}, theme.accent,
+               engine::euler(0, 0, static_cast<float>(side) * -35.0f));
+  sign.add_component<game::RotateObstacle>().torque = {0, 90, 0};
+  volume.add_component<game::ActiveNearPlayer>().ui_object = sign;
+}
+
 GameObject& camera_volume(Scene& s, Transform& parent, const std::string& name, Vec3 pos, Vec3 size,
                           Vec3 camera_at) {
   GameObject& v = trigger_box(s, parent, name, "Camera_Trigger", pos, size);
@@ -386,6 +403,23 @@ void build_finish(Scene& s, GameObject& root, const CourseSettings& c, BuiltCour
     visual_box(s, line.transform(), side < 0 ? "Post_R" : "Post_L",
                {static_cast<float>(side) * (w / 2 + 0.3f), 2.5f, 0}, {0.6f, 5, 0.6f}, theme.edge);
   visual_box(s, line.transform(), "Banner", {0, 5.2f, 0}, {w + 1.2f, 0.9f, 0.4f}, theme.accent);
+  // Pennants along the banner, swaying out of step with one another.
+  auto sway = engine::make_clip("Pennant_sway", 1.6f, engine::WrapMode::LOOP);
+  sway->add_curve(engine::ClipCurve::setter(
+      "localRotation.z",
+      [](GameObject& g, float v) { g.transform().set_local_rotation(engine::euler(0, 0, v)); },
+      {{0, -12}, {0.8f, 12}, {1.6f, -12}}));
+  const int pennants = 5;
+  for (int i = 0; i < pennants; ++i) {
+    const float x = -w / 2 + w * (static_cast<float>(i) + 0.5f) / static_cast<float>(pennants);
+    GameObject& pennant = node(s, line.transform(), "Pennant_" + std::to_string(i), {x, 5.65f, 0});
+    visual_box(s, pennant.transform(), "Cloth", {0, 0.45f, 0}, {0.7f, 0.9f, 0.08f},
+               i % 2 ? theme.hazard : theme.edge);
+    auto& animator = pennant.add_component<engine::Animator>();
+    animator.add_state({"playanim", sway});
+    pennant.add_component<game::AnimationStartingTime>().start_time =
+        static_cast<float>(i) / static_cast<float>(pennants);
+  }
   // A chequered strip on the floor.
   for (int i = 0; i < 12; ++i)
     visual_box(s, line.transform(), "Check_" + std::to_string(i),
@@ -515,6 +549,8 @@ BuiltCourse CourseBuilder::build(Scene& s, const CourseSettings& c, std::string 
                                    el.checkpoints[k].at, el.checkpoints[k].size);
       cp.add_component<game::CheckPointZone>();
     }
+    for (std::size_t k = 0; k < el.hints.size(); ++k)
+      build_hint(s, et, n("Hint", k), el.hints[k], theme);
     if (i == 0) {
       GameObject& spawns = node(s, et, "Spawn_Points", {0, 0, 0});
       for (std::size_t k = 0; k < c.spawn_points.size(); ++k)

@@ -320,7 +320,7 @@ void read_element(Reader& r, const Json& j, const std::string& p, ElementSetting
                 {"piece",       "length",     "width",     "width_end",   "rise",     "rails",
                  "rail_height", "head_point", "spinners",  "shuttles",    "trackers", "cannons",
                  "guns",        "boost_pads", "slime",     "boost_discs", "bumpers",  "pushers",
-                 "coins",       "zones",      "bot_bumps", "checkpoints"}))
+                 "coins",       "zones",      "bot_bumps", "checkpoints", "hints"}))
     return;
   r.enumeration(j, p, "piece", e.piece,
                 {{"straight", PieceKind::STRAIGHT},
@@ -451,6 +451,13 @@ void read_element(Reader& r, const Json& j, const std::string& p, ElementSetting
   };
   r.array(j, p, "bot_bumps", e.bot_bumps, volume);
   r.array(j, p, "checkpoints", e.checkpoints, volume);
+  r.array(j, p, "hints", e.hints, [&](const Json& h, const std::string& hp, HintSettings& v) {
+    if (!r.object(h, hp, {"at", "size", "sign_at"})) return;
+    r.vec3(h, hp, "at", v.box.at, true);
+    r.vec3(h, hp, "size", v.box.size, false, kPositive);
+    v.has_sign_at = h.contains("sign_at");
+    r.vec3(h, hp, "sign_at", v.sign_at);
+  });
 }
 
 bool inside(const VolumeSettings& v, engine::Vec3 p) {

@@ -150,6 +150,17 @@ struct CoinSettings {
   engine::Vec3 at{0};
 };
 
+/// A hint sign that pops up while the player's character is in its volume ("hints"): the
+/// tutorial's pointers to a turn or a jump.
+struct HintSettings {
+  /// The volume that shows the sign (default size 4 × 3 × 4 world units).
+  VolumeSettings box;
+  /// Where the sign floats, world units. Default 3 above the volume's centre.
+  engine::Vec3 sign_at{0};
+  /// Whether `sign_at` was given.
+  bool has_sign_at = false;
+};
+
 /// One element of a course: a track piece and what stands on it.
 struct ElementSettings {
   /// Piece kind ("straight", "turn", "ramp", "narrow_bridge", "gap", "wide_platform", "funnel").
@@ -186,6 +197,7 @@ struct ElementSettings {
   std::vector<ZoneSettings> zones;          ///< Navigation zones of the bots.
   std::vector<VolumeSettings> bot_bumps;    ///< Volumes where bots jump.
   std::vector<VolumeSettings> checkpoints;  ///< Checkpoint zones.
+  std::vector<HintSettings> hints;          ///< Signs shown while the player is near.
 };
 
 /// The colours of a course.

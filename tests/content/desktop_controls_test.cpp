@@ -79,13 +79,48 @@ TEST(DesktopControls, KeysPlayTheMenusAndTheRace) {
   }
   EXPECT_GT(highest, ground + 0.5f);
 
-  // Escape leaves the race; Enter takes the result screen's button back to the menu.
+  // Escape asks before leaving: once more and the race goes on, Enter leaves.
+  engine::GameObject* prompt = d.w.scene.find("GlobalCanvas/LeavePrompt");
+  ASSERT_EQ(prompt, nullptr) << "hidden until asked";
   d.key(Key::ESCAPE);
+  prompt = d.w.scene.find("GlobalCanvas/LeavePrompt");
+  ASSERT_NE(prompt, nullptr);
+  EXPECT_EQ(d.g.match->gameState(), GameState::GO);
+  d.key(Key::ESCAPE);
+  EXPECT_FALSE(prompt->active_self());
+  EXPECT_EQ(d.g.match->gameState(), GameState::GO);
+  d.key(Key::ESCAPE);
+  ASSERT_TRUE(prompt->active_self());
+  d.key(Key::RETURN);
+  EXPECT_FALSE(prompt->active_self());
   EXPECT_EQ(d.g.match->gameState(), GameState::LOST);
+  // Enter takes the result screen's button back to the menu.
   d.w.run_seconds(game::GameplayController::kLostScreenDelay + 0.5f);
   d.key(Key::RETURN);
   d.w.run_seconds(2.5f);
   EXPECT_EQ(d.g.session->get_state(), Screen::MAINMENU);
+}
+
+TEST(DesktopControls, ThePromptsStayButtonAndARaceThatEndsUnderItCloseIt) {
+  DesktopGame d;
+  d.key(Key::RETURN);
+  d.w.run_seconds(game::GameplayController::kMatchmakingTime +
+                  game::GameplayController::kCountdownTime + 0.3f);
+  ASSERT_EQ(d.g.match->gameState(), GameState::GO);
+  d.key(Key::ESCAPE);
+  engine::GameObject* prompt = d.w.scene.find("GlobalCanvas/LeavePrompt");
+  ASSERT_NE(prompt, nullptr);
+  ASSERT_TRUE(d.w.scene.service<engine::EventSystem>().tap("GlobalCanvas/LeavePrompt/Card/Stay"));
+  d.w.run_frames(2);
+  EXPECT_FALSE(prompt->active_self());
+  EXPECT_EQ(d.g.match->gameState(), GameState::GO);
+  // The race's own button leaves at once, and takes a prompt that was up with it.
+  d.key(Key::ESCAPE);
+  ASSERT_TRUE(prompt->active_self());
+  d.g.leave_button->on_click.invoke();
+  d.w.run_frames(2);
+  EXPECT_EQ(d.g.match->gameState(), GameState::LOST);
+  EXPECT_FALSE(prompt->active_self());
 }
 
 TEST(DesktopControls, EscapeLeavesTheSkinScreen) {

@@ -24,6 +24,9 @@
 #include "game/character/player_controller.h"
 #include "game/character/ragdoll.h"
 #include "game/character/skin.h"
+#include "game/course/active_near_player.h"
+#include "game/course/animation_starting_time.h"
+#include "game/course/coin_controller.h"
 #include "game/customization/customization_controller.h"
 #include "game/customization/skin_unlocked_controller.h"
 #include "game/flow/gameplay_controller.h"
@@ -96,6 +99,24 @@ TEST_F(GameSceneTest, TheNamesTheBehavioursLookForResolve) {
     for (const std::string& tag : course_tags)
       EXPECT_TRUE(has_tag(*c.root, tag)) << c.root->name() << " has no " << tag;
   }
+  // The props' clips and states: coins idle and get picked up, pennants sway out of step, and
+  // the tutorial points at its turn and its jump.
+  int coins = 0;
+  for (const content::BuiltCourse& c : g.courses)
+    for (auto* coin : c.root->get_components_in_children<game::CoinController>(true)) {
+      ++coins;
+      ASSERT_TRUE(coin->anim) << c.root->name();
+      EXPECT_TRUE(coin->anim->get_clip("Coin_idle"));
+      EXPECT_TRUE(coin->anim->get_clip("Coin_picked_up"));
+    }
+  EXPECT_GT(coins, 0);
+  for (const content::BuiltCourse& c : g.courses) {
+    const auto pennants = c.root->get_components_in_children<game::AnimationStartingTime>(true);
+    ASSERT_FALSE(pennants.empty()) << c.root->name();
+    for (auto* p : pennants)
+      EXPECT_TRUE(p->game_object().get_component<engine::Animator>()->has_state("playanim"));
+  }
+  EXPECT_EQ(g.courses[0].root->get_components_in_children<game::ActiveNearPlayer>(true).size(), 2u);
   // Across the six courses every kind of prop and hazard volume appears.
   EXPECT_EQ(seen.size(), 11u);
 
