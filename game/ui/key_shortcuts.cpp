@@ -8,13 +8,13 @@
 
 namespace game {
 
-bool KeyShortcuts::pressable(const engine::Button& button) const {
+bool KeyShortcuts::pressable(const engine::Button& button) {
   if (!button.is_active_and_enabled() || !button.is_interactable()) return false;
   const auto* rect = button.game_object().get_component<engine::RectTransform>();
   if (!rect) return false;
   // The top-most target under its centre must be the button or a part of it (its label).
   const engine::GameObject* hit =
-      scene().service<engine::UISystem>().raycast(rect->screen_rect().center());
+      button.scene().service<engine::UISystem>().raycast(rect->screen_rect().center());
   for (const engine::Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
     if (t == &button.transform()) return true;
   return false;

@@ -23,7 +23,7 @@ class KeyShortcuts : public engine::Behaviour {
   /// The button a key would press now (null: none can be).
   engine::Button* first_pressable(const std::vector<engine::Ref<engine::Button>>& buttons) const;
   /// Whether a tap at the button's centre would reach it now.
-  bool pressable(const engine::Button& button) const;
+  static bool pressable(const engine::Button& button);
 
   void update() override;
 };

@@ -10,6 +10,7 @@
 #include "engine/ads/ad_network.h"
 #include "engine/ads/test_ad_network.h"
 #include "engine/platform/input.h"
+#include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
 #include "game/character/player_controller.h"
 #include "game/character/virtual_stick.h"

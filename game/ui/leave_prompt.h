@@ -1,0 +1,36 @@
+#pragma once
+// Escape in a race asks before it gives the round up: a prompt over the race with a button that
+// leaves (the race's own leave button does the leaving) and one that stays. A tap on the race's
+// leave button still leaves at once, as on a phone.
+
+#include "engine/scene/behaviour.h"
+#include "engine/scene/object.h"
+#include "engine/ui/button.h"
+
+namespace game {
+
+/// Opens the leave prompt on Escape while the race's leave button could be pressed.
+class LeavePrompt : public engine::Behaviour {
+ public:
+  /// The race's leave button (what the prompt's confirmation presses).
+  engine::Ref<engine::Button> leave_button;
+  /// The prompt's panel (hidden until asked).
+  engine::Ref<engine::GameObject> panel;
+  /// The prompt's buttons: leave the race, or go on racing.
+  engine::Ref<engine::Button> confirm_button;
+  engine::Ref<engine::Button> stay_button;
+
+  /// Shows the prompt.
+  void open();
+  /// Hides it and presses the race's leave button.
+  void confirm();
+  /// Hides it.
+  void stay();
+  /// Whether the prompt is up.
+  bool is_open() const;
+
+  void awake() override;
+  void update() override;
+};
+
+}  // namespace game
