@@ -69,6 +69,12 @@ class Input : public SceneService {
   /// Number of pointers down.
   int pointer_count() const { return static_cast<int>(pointers_.size()); }
 
+  /// Where a gamepad's stick points (x right, y up, length up to 1; zero at rest or without a
+  /// pad). The window backend keeps it up to date as it pumps its events.
+  Vec2 analog_stick() const { return analog_stick_; }
+  /// Set by the window backend.
+  void set_analog_stick(Vec2 direction) { analog_stick_ = direction; }
+
   /// Whether a text field wants typed text (the backend shows the on-screen keyboard).
   bool text_input_active() const { return text_input_active_; }
   /// Set by text fields when they gain or lose focus.
@@ -92,6 +98,7 @@ class Input : public SceneService {
   std::array<bool, kKeyCount> released_{};
   std::map<int, Vec2> pointers_;
   bool text_input_active_ = false;
+  Vec2 analog_stick_{0, 0};
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
@@ -169,6 +170,8 @@ constexpr SDL_TouchID kSyntheticTouch = 0x5252;
 // stick resting near the threshold does not chatter.
 constexpr int kStickOn = 16000;
 constexpr int kStickOff = 9000;
+// Below this deflection the stick is at rest (pads never quite centre).
+constexpr float kStickDeadZone = 0.25f;
 
 }  // namespace
 
@@ -185,6 +188,16 @@ struct SdlWindow::Impl : InputRouter {
   std::map<SDL_JoystickID, SDL_GameController*> pads;
   // Stick direction held per pad: left, right, up, down.
   std::map<SDL_JoystickID, std::array<bool, 4>> stick;
+  // Each pad's left stick as it is (x right, y up, each in [-1, 1]).
+  std::map<SDL_JoystickID, Vec2> analog;
+  // The stick the game sees: the most deflected pad's, zero inside the dead zone.
+  void update_analog(Input& in) {
+    Vec2 best{0, 0};
+    for (const auto& [pad, v] : analog)
+      if (length(v) > length(best)) best = v;
+    const float k = length(best);
+    in.set_analog_stick(k < kStickDeadZone ? Vec2{0, 0} : best / std::max(k, 1.0f));
+  }
 
   Vec2 window_size() const {
     int w = 0, h = 0;
@@ -207,6 +220,12 @@ struct SdlWindow::Impl : InputRouter {
     }
   }
   void stick_axis(Input& in, SDL_JoystickID pad, int axis, int value) {
+    const float v = std::clamp(static_cast<float>(value) / 32767.0f, -1.0f, 1.0f);
+    if (axis == SDL_CONTROLLER_AXIS_LEFTX)
+      analog[pad].x = v;
+    else
+      analog[pad].y = -v;  // SDL's y axis points down
+    update_analog(in);
     auto& held = stick[pad];
     const int neg = axis == SDL_CONTROLLER_AXIS_LEFTX ? 0 : 2;  // left or up
     const Key neg_key = neg == 0 ? Key::LEFT : Key::UP;
@@ -269,6 +288,8 @@ struct SdlWindow::Impl : InputRouter {
               kMousePointerId);
     mouse_down = false;
     for (auto& [pad, held] : stick) held = {};
+    analog.clear();
+    update_analog(in);
   }
 };
 
@@ -433,6 +454,8 @@ void SdlWindow::handle_event(const SDL_Event& e, Scene& scene) {
         for (int axis : {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY})
           w.stick_axis(in, e.cdevice.which, axis, 0);
         w.stick.erase(e.cdevice.which);
+        w.analog.erase(e.cdevice.which);
+        w.update_analog(in);
       }
       break;
     case SDL_CONTROLLERBUTTONDOWN:

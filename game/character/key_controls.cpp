@@ -34,7 +34,9 @@ void KeyControls::update() {
     return;
   }
   const engine::Input& in = scene().service<engine::Input>();
-  const engine::Vec2 dir = key_direction();
+  // A pad's stick steers in any direction; keys (and the d-pad) in eight.
+  const engine::Vec2 analog = in.analog_stick();
+  const engine::Vec2 dir = analog != engine::Vec2(0, 0) ? analog : key_direction();
   // Held keys press again every frame: a stick the race reset meanwhile is deflected again.
   if (dir != engine::Vec2(0, 0))
     driver_.hold_stick(dir);

@@ -248,3 +248,38 @@ TEST(SdlWindow, RoutedInputComesBackThroughTheEventQueueAsThePlatformsOwn) {
   in.press_key(Key::A);
   EXPECT_EQ(in.queued_count(), 1u) << "straight into the queue again";
 }
+
+TEST(SdlWindow, APadsLeftStickIsAnAnalogDirectionWithADeadZone) {
+  GlWorld g;
+  Input& in = g.w.scene.service<Input>();
+  auto axis = [&](SDL_JoystickID pad, Uint8 which, Sint16 value) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.which = pad;
+    e.caxis.axis = which;
+    e.caxis.value = value;
+    g.win.handle_event(e, g.w.scene);
+  };
+  struct Case {
+    Sint16 x, y;  // SDL's values: y down
+    Vec2 want;    // x right, y up
+  };
+  const float d = std::sqrt(0.5f);
+  const Case cases[] = {{0, 0, {0, 0}},          {5000, -5000, {0, 0}},  // resting in the dead zone
+                        {16384, 0, {0.5f, 0}},   {0, -32767, {0, 1}},
+                        {32767, 32767, {d, -d}}, {-32768, 0, {-1, 0}}};
+  for (const Case& c : cases) {
+    axis(3, SDL_CONTROLLER_AXIS_LEFTX, c.x);
+    axis(3, SDL_CONTROLLER_AXIS_LEFTY, c.y);
+    EXPECT_NEAR(in.analog_stick().x, c.want.x, 0.01f) << c.x << ", " << c.y;
+    EXPECT_NEAR(in.analog_stick().y, c.want.y, 0.01f) << c.x << ", " << c.y;
+  }
+  // Losing the focus lets go of the stick too.
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  g.win.handle_event(e, g.w.scene);
+  EXPECT_EQ(in.analog_stick(), Vec2(0, 0));
+  e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  g.win.handle_event(e, g.w.scene);
+}

@@ -143,3 +143,14 @@ TEST(KeyControls, LettersAreTextWhileAFieldIsEdited) {
   k.hold({Key::RIGHT});
   EXPECT_NEAR(k.stick.axis.x, 1.0f, 0.02f) << "arrows still steer";
 }
+
+TEST(KeyControls, APadsStickSteersInAnyDirectionBeforeTheKeys) {
+  Controls k;
+  k.input.set_analog_stick({0.6f, 0.8f});
+  k.hold({Key::LEFT});  // the pad's stick also arrives as arrows; its own direction wins
+  EXPECT_NEAR(k.stick.axis.x, 0.6f, 0.02f);
+  EXPECT_NEAR(k.stick.axis.y, 0.8f, 0.02f);
+  k.input.set_analog_stick({0, 0});
+  k.w.run_frames(3);
+  EXPECT_NEAR(k.stick.axis.x, -1.0f, 0.02f) << "back to the key held";
+}
