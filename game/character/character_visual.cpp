@@ -121,7 +121,8 @@ CharacterVisual::Pose CharacterVisual::pose_for(int state, float speed, float cl
     case STUNNED_GROUND: {
       // Knocked silly: tumbling wobble, limbs all over the place.
       const float t = clock * 13;
-      p.tilt = {25 * wave(t * 0.7f), 360 * std::fmod(clock, 1.0f), 35 * wave(t)};
+      // A twist that swings to and fro: an ever-growing spin would unwind when the pose eases.
+      p.tilt = {25 * wave(t * 0.7f), 50 * wave(t * 0.45f), 35 * wave(t)};
       p.offset.y = 0.1f + 0.1f * std::abs(wave(t * 0.5f));
       p.hands_raise = wave(t * 1.3f);
       p.hands_swing = wave(t * 0.9f);
