@@ -112,7 +112,8 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file
   // A "kv" of another shape (a database that is not ours) is refused here, before the switch to
   // WAL below rewrites the header: a refused file stays byte for byte as it was.
   row.clear();
-  if (!query_text(db, "SELECT type FROM sqlite_master WHERE name = 'kv'", row, error))
+  if (!query_text(db, "SELECT type FROM sqlite_master WHERE name = 'kv' COLLATE NOCASE", row,
+                  error))
     throw fail(error);
   if (!row.empty() && row != "table")
     throw fail("it holds " + (row == "index" ? std::string("an ") : std::string("a ")) + row +

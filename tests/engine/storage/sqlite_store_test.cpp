@@ -123,6 +123,12 @@ TEST(SqliteStore, RefusesAFileItCannotUseAndLeavesItAlone) {
                                "CREATE TABLE t(key TEXT PRIMARY KEY, value TEXT);"
                                "CREATE VIEW kv AS SELECT key, value FROM t;");
        }},
+      {"KV is a view (names ignore case)", "it holds a view named kv",
+       [](const fs::path& p) {
+         make_foreign_database(p,
+                               "CREATE TABLE t(key TEXT PRIMARY KEY, value TEXT);"
+                               "CREATE VIEW KV AS SELECT key, value FROM t;");
+       }},
       {"kv is an index", "it holds an index named kv",
        [](const fs::path& p) {
          make_foreign_database(p, "CREATE TABLE t(a TEXT); CREATE INDEX kv ON t(a);");
