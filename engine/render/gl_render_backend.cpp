@@ -59,11 +59,12 @@ uniform vec3 u_light_color;
 uniform vec3 u_ambient;
 out vec4 o_color;
 void main() {
+  float alpha = v_color.a;
+#ifdef PATTERNS
   int pattern = int(v_params.x + 0.5);
   float scale = v_params.y;
   vec3 p = v_local;
   float cover = 0.0;
-  float alpha = v_color.a;
   if (pattern == 1) {
     cover = step(0.5, fract(p.y * scale));
   } else if (pattern == 2) {
@@ -83,6 +84,10 @@ void main() {
     alpha *= 1.0 - smoothstep(0.25, 1.0, r);
   }
   vec3 base = mix(v_color.rgb, v_pattern_color.rgb, cover * v_pattern_color.a);
+#else
+  // Most surfaces have no pattern: a program without one shades them for less.
+  vec3 base = v_color.rgb;
+#endif
   vec3 n = normalize(v_normal);
   float diffuse = max(dot(n, u_to_light), 0.0);
   // A little more ambient from above than from below reads as sky and ground.
@@ -236,6 +241,7 @@ struct Instance {
 struct MeshBatch {
   int mesh;
   bool mirrored;
+  bool patterned;
   bool see_through;
   std::size_t first, count;
 };
@@ -271,8 +277,13 @@ struct UiBatch {
 }  // namespace
 
 struct GlRenderBackend::Impl {
-  GLuint mesh_program = 0, particle_program = 0, ui_program = 0;
-  GLint m_view_projection = -1, m_to_light = -1, m_light_color = -1, m_ambient = -1;
+  // The mesh programs: [0] plain, [1] with patterns.
+  struct MeshProgram {
+    GLuint program = 0;
+    GLint view_projection = -1, to_light = -1, light_color = -1, ambient = -1;
+  };
+  MeshProgram mesh_programs[2];
+  GLuint particle_program = 0, ui_program = 0;
   GLint p_view = -1, p_projection = -1;
   GLint u_screen_size = -1, u_texture = -1;
   GpuMesh meshes[5];
@@ -521,15 +532,17 @@ void GlRenderBackend::Impl::draw_meshes(const RenderFrame& f) {
   instances.clear();
   batches.clear();
   order.clear();
+  // Batches by mesh, winding and program: key = (mesh * 2 + mirrored) * 2 + patterned.
   auto key_of = [&](const MeshDraw& d) {
     const bool mirrored = (glm::determinant(glm::mat3(d.model)) < 0) != view_mirrors;
-    return static_cast<int>(d.mesh) * 2 + (mirrored ? 1 : 0);
+    return (static_cast<int>(d.mesh) * 2 + (mirrored ? 1 : 0)) * 2 +
+           (d.pattern != Pattern::NONE ? 1 : 0);
   };
   // Opaque meshes in any order (the depth test sorts them out): grouped by mesh and winding.
   // See-through ones keep their far-to-near order: only neighbours of one kind share a call.
   std::size_t opaque = 0;
   while (opaque < f.meshes.size() && !f.meshes[opaque].see_through()) ++opaque;
-  for (int key = 0; key < 2 * kMeshKinds; ++key) {
+  for (int key = 0; key < 4 * kMeshKinds; ++key) {
     const std::size_t first = order.size();
     for (std::size_t i = 0; i < opaque; ++i)
       if (key_of(f.meshes[i]) == key) order.push_back(i);
@@ -544,9 +557,11 @@ void GlRenderBackend::Impl::draw_meshes(const RenderFrame& f) {
     const MeshDraw& d = f.meshes[i];
     const int key = key_of(d);
     const bool see_through = d.see_through();
-    if (batches.empty() || batches.back().mesh * 2 + batches.back().mirrored != key ||
-        batches.back().see_through != see_through)
-      batches.push_back({key / 2, (key & 1) != 0, see_through, instances.size(), 0});
+    const MeshBatch* last = batches.empty() ? nullptr : &batches.back();
+    if (!last || (last->mesh * 2 + last->mirrored) * 2 + last->patterned != key ||
+        last->see_through != see_through)
+      batches.push_back(
+          {key / 4, (key & 2) != 0, (key & 1) != 0, see_through, instances.size(), 0});
     ++batches.back().count;
     Instance in;
     std::copy_n(glm::value_ptr(d.model), 16, in.model);
@@ -568,12 +583,15 @@ void GlRenderBackend::Impl::draw_meshes(const RenderFrame& f) {
   glDepthFunc(GL_LESS);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
-  glUseProgram(mesh_program);
-  glUniformMatrix4fv(m_view_projection, 1, GL_FALSE, glm::value_ptr(vp));
   const Vec3 to_light = -normalized(f.light_direction);
-  glUniform3f(m_to_light, to_light.x, to_light.y, to_light.z);
-  glUniform3f(m_light_color, f.light_color.r, f.light_color.g, f.light_color.b);
-  glUniform3f(m_ambient, f.ambient_color.r, f.ambient_color.g, f.ambient_color.b);
+  for (const MeshProgram& p : mesh_programs) {
+    glUseProgram(p.program);
+    glUniformMatrix4fv(p.view_projection, 1, GL_FALSE, glm::value_ptr(vp));
+    glUniform3f(p.to_light, to_light.x, to_light.y, to_light.z);
+    glUniform3f(p.light_color, f.light_color.r, f.light_color.g, f.light_color.b);
+    glUniform3f(p.ambient, f.ambient_color.r, f.ambient_color.g, f.ambient_color.b);
+  }
+  int program = -1;
   glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
                instances.data(), GL_STREAM_DRAW);
@@ -589,6 +607,10 @@ void GlRenderBackend::Impl::draw_meshes(const RenderFrame& f) {
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
       }
+    }
+    if (program != static_cast<int>(b.patterned)) {
+      program = static_cast<int>(b.patterned);
+      glUseProgram(mesh_programs[program].program);
     }
     glFrontFace(b.mirrored ? GL_CW : GL_CCW);
     const GpuMesh& g = meshes[b.mesh];
@@ -742,7 +764,7 @@ void GlRenderBackend::Impl::release() {
   for (auto& [key, s] : sprites)
     if (s.texture) glDeleteTextures(1, &s.texture);
   if (!pages.empty()) glDeleteTextures(static_cast<GLsizei>(pages.size()), pages.data());
-  glDeleteProgram(mesh_program);
+  for (const MeshProgram& p : mesh_programs) glDeleteProgram(p.program);
   glDeleteProgram(particle_program);
   glDeleteProgram(ui_program);
 }
@@ -751,32 +773,37 @@ GlRenderBackend::GlRenderBackend(GlslDialect dialect) : impl_(std::make_unique<I
   Impl& g = *impl_;
   if (!glGetString(GL_VERSION)) throw RenderError("no current OpenGL context");
   try {
-    g.mesh_program = link(dialect, kMeshVertex, kMeshFragment, "mesh",
-                          {{0, "a_position"},
-                           {1, "a_normal"},
-                           {2, "i_model0"},
-                           {3, "i_model1"},
-                           {4, "i_model2"},
-                           {5, "i_model3"},
-                           {6, "i_normal0"},
-                           {7, "i_normal1"},
-                           {8, "i_normal2"},
-                           {9, "i_color"},
-                           {10, "i_pattern_color"},
-                           {11, "i_params"}});
+    const std::string patterned = std::string("#define PATTERNS 1\n") + kMeshFragment;
+    for (int i = 0; i < 2; ++i)
+      g.mesh_programs[i].program =
+          link(dialect, kMeshVertex, i ? patterned.c_str() : kMeshFragment, "mesh",
+               {{0, "a_position"},
+                {1, "a_normal"},
+                {2, "i_model0"},
+                {3, "i_model1"},
+                {4, "i_model2"},
+                {5, "i_model3"},
+                {6, "i_normal0"},
+                {7, "i_normal1"},
+                {8, "i_normal2"},
+                {9, "i_color"},
+                {10, "i_pattern_color"},
+                {11, "i_params"}});
     g.particle_program = link(dialect, kParticleVertex, kParticleFragment, "particle",
                               {{0, "a_position"}, {1, "a_corner"}, {2, "a_size"}, {3, "a_color"}});
     g.ui_program = link(dialect, kUiVertex, kUiFragment, "UI",
                         {{0, "a_position"}, {1, "a_uv"}, {2, "a_color"}});
   } catch (...) {
-    glDeleteProgram(g.mesh_program);
+    for (const Impl::MeshProgram& p : g.mesh_programs) glDeleteProgram(p.program);
     glDeleteProgram(g.particle_program);
     throw;
   }
-  g.m_view_projection = glGetUniformLocation(g.mesh_program, "u_view_projection");
-  g.m_to_light = glGetUniformLocation(g.mesh_program, "u_to_light");
-  g.m_light_color = glGetUniformLocation(g.mesh_program, "u_light_color");
-  g.m_ambient = glGetUniformLocation(g.mesh_program, "u_ambient");
+  for (Impl::MeshProgram& p : g.mesh_programs) {
+    p.view_projection = glGetUniformLocation(p.program, "u_view_projection");
+    p.to_light = glGetUniformLocation(p.program, "u_to_light");
+    p.light_color = glGetUniformLocation(p.program, "u_light_color");
+    p.ambient = glGetUniformLocation(p.program, "u_ambient");
+  }
   g.p_view = glGetUniformLocation(g.particle_program, "u_view");
   g.p_projection = glGetUniformLocation(g.particle_program, "u_projection");
   g.u_screen_size = glGetUniformLocation(g.ui_program, "u_screen_size");
