@@ -9,8 +9,11 @@
 // game's racer is out of it), the same five ground probes per racing character and step (stopping
 // at the first hit) and the autopilot's look-ahead rays. Printed at the end: wall time per
 // simulated second of both, their ratio, the game's speed against real time, and the heap
-// allocations per race frame counted by the counting allocator of this program.
+// allocations per race frame counted by the counting allocator of this program. With
+// RR_BENCH_ALLOC_TRACE=1 in the environment, the stack of every counted allocation goes to
+// standard error (offsets into the binary: `addr2line -f -C -e match_bench` names them).
 #include <benchmark/benchmark.h>
+#include <execinfo.h>
 
 #include <btBulletDynamicsCommon.h>
 
@@ -25,6 +28,8 @@
 #include <new>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "content/game_scene.h"
 #include "engine/core/random.h"
@@ -51,10 +56,22 @@
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<long> g_allocations{0};
+bool g_trace = false;
+
+/// Writes the caller's stack to standard error without allocating.
+[[gnu::noinline]] void trace_allocation() {
+  void* frames[24];
+  const int n = ::backtrace(frames, 24);
+  static const char kRule[] = "-- allocation in a race frame\n";
+  [[maybe_unused]] const auto written = ::write(2, kRule, sizeof kRule - 1);
+  ::backtrace_symbols_fd(frames, n, 2);
+}
 
 void* counted_alloc(std::size_t size, std::size_t align = 0) {
-  if (g_counting.load(std::memory_order_relaxed))
+  if (g_counting.load(std::memory_order_relaxed)) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (g_trace) trace_allocation();
+  }
   if (size == 0) size = 1;
   void* p = nullptr;
   if (align > alignof(std::max_align_t)) {
@@ -166,7 +183,8 @@ struct Move {
 
 /// A rigid body of the game that is not a racer (a character's ragdoll limbs, kinematic until a
 /// ragdoll frees them): in the bare world a kinematic body with the same solid sphere, or with an
-/// empty shape when its colliders are off, as the game's world builds it.
+/// empty shape when its colliders are off, as the game's world builds it. Like the game's world,
+/// the bare one holds it only while it can touch something (it has a collider or is simulated).
 struct ExtraBody {
   float sphere = 0;  // radius of its solid sphere; 0: no solid shape
 };
@@ -211,9 +229,13 @@ class StepRecorder : public engine::Behaviour {
     if (!out) return;
     std::vector<ExtraState> extra_now;
     extra_now.reserve(extras.size());
-    for (const engine::Rigidbody* rb : extras)
-      extra_now.push_back(
-          {rb->is_active_and_enabled(), {rb->transform().position(), rb->transform().rotation()}});
+    for (const engine::Rigidbody* rb : extras) {
+      bool touches = !rb->is_kinematic();
+      for (const engine::Collider* c : rb->game_object().get_components<engine::Collider>())
+        touches = touches || c->is_active_and_enabled();
+      extra_now.push_back({rb->is_active_and_enabled() && touches,
+                           {rb->transform().position(), rb->transform().rotation()}});
+    }
     out->extra_states.push_back(std::move(extra_now));
     std::vector<RacerState> now;
     now.reserve(racers.size());
@@ -563,6 +585,11 @@ BENCHMARK(BM_MatchRace_BareBullet)->Iterations(4)->Unit(benchmark::kMillisecond)
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const char* trace = std::getenv("RR_BENCH_ALLOC_TRACE"); trace && *trace == '1') {
+    void* warm[1];
+    ::backtrace(warm, 1);  // loads the unwinder now: its first use allocates
+    g_trace = true;
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -251,8 +251,8 @@ BulletWorld::~BulletWorld() {
   }
   for (auto& b : bodies_) {
     b->rb->entry_ = nullptr;
-    if (b->in_world) world_->removeRigidBody(b->body.get());
-    b->in_world = false;
+    if (b->in_bullet) world_->removeRigidBody(b->body.get());
+    b->in_world = b->in_bullet = false;
   }
   world_.reset();
 }
@@ -334,8 +334,8 @@ void BulletWorld::remove_body(Rigidbody& rb) {
       rb.velocity_ = to_vec(b->body->getLinearVelocity());
       rb.angular_velocity_ = to_vec(b->body->getAngularVelocity());
     }
-    world_->removeRigidBody(b->body.get());
-    b->in_world = false;
+    if (b->in_bullet) world_->removeRigidBody(b->body.get());
+    b->in_world = b->in_bullet = false;
   }
   // Its colliders find another owner (or become static) at the next sync.
   for (ColliderEntry* e : b->colliders) {
@@ -550,8 +550,8 @@ void BulletWorld::rebuild_body(BodyEntry& b) {
     b.body->setCollisionFlags(b.body->getCollisionFlags() |
                               btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
   } else if (b.in_world) {
-    world_->removeRigidBody(b.body.get());
-    b.in_world = false;
+    if (b.in_bullet) world_->removeRigidBody(b.body.get());
+    b.in_world = b.in_bullet = false;
   }
   b.body->setCollisionShape(shape);
   if (b.compound) retired_compounds_.push_back(std::move(b.compound));
@@ -591,9 +591,11 @@ void BulletWorld::rebuild_body(BodyEntry& b) {
   b.body->updateInertiaTensor();
   b.stamp = b.transform->change_stamp();
   b.layer = b.object->layer();
-  world_->addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter,
-                       btBroadphaseProxy::AllFilter);
   b.in_world = true;
+  b.in_bullet = !b.kinematic || !b.colliders.empty();
+  if (b.in_bullet)
+    world_->addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter,
+                         btBroadphaseProxy::AllFilter);
 
   for (ColliderEntry* e : b.triggers) {
     e->offset = btTransform(to_bt(e->local_rotation), to_bt(e->local_position - b.com));
@@ -678,7 +680,7 @@ void BulletWorld::teleport(BodyEntry& b) {
     b.body->setWorldTransform(pose);  // Bullet derives the kinematic velocity from the move
   else
     b.body->setCenterOfMassTransform(pose);
-  world_->updateSingleAabb(b.body.get());
+  if (b.in_bullet) world_->updateSingleAabb(b.body.get());
   b.stamp = b.transform->change_stamp();
 }
 
@@ -730,7 +732,7 @@ void BulletWorld::sync_poses() {
     if (b.transform->change_stamp() != b.stamp) teleport(b);
     if (b.object->layer() != b.layer) {
       b.layer = b.object->layer();
-      readd(b.body.get());
+      if (b.in_bullet) readd(b.body.get());
     }
     for (ColliderEntry* e : b.colliders)
       if (e->object->layer() != e->layer) {
@@ -748,6 +750,8 @@ void BulletWorld::apply_forces(float dt) {
     BodyEntry& b = *bp;
     Rigidbody& rb = *b.rb;
     if (!b.in_world) continue;
+    // What Bullet's step does for the kinematic bodies it holds: the velocity from the move.
+    if (b.kinematic && !b.in_bullet) b.body->saveKinematicState(dt);
     if (!b.kinematic) {
       btRigidBody& body = *b.body;
       const float inv_mass = 1.0f / rb.mass_;

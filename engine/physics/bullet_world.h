@@ -94,7 +94,11 @@ struct BodyEntry {
   bool alive = true;
   bool needs_rebuild = true;
   bool queued = false;
-  bool in_world = false;
+  bool in_world = false;  // built and kept in step with the scene
+  // Added to Bullet's world. A kinematic body without colliders can touch nothing and no ray
+  // sees it, so it stays out (a ragdoll's idle limbs): Bullet would still move it through the
+  // broadphase and pair it with every body nearby on every step.
+  bool in_bullet = false;
   bool kinematic = false;
   int layer = 0;
   int depth = 0;  // ancestors of the body's object: parents write their pose back first

@@ -48,4 +48,8 @@ std::size_t PhysicsWorld::body_count() const {
   return impl_->body_count();
 }
 
+int PhysicsWorld::pair_count() const {
+  return impl_->broadphase_pair_count();
+}
+
 }  // namespace engine

@@ -64,6 +64,9 @@ class PhysicsWorld : public SceneService {
   std::size_t collider_count() const;
   /// Number of enabled rigid bodies.
   std::size_t body_count() const;
+  /// Number of pairs the broadphase holds after the last step (what the filters let through):
+  /// what the narrowphase looks at every step.
+  int pair_count() const;
 
   /// The backend (for the components of this folder).
   detail::BulletWorld& backend() { return *impl_; }

@@ -26,14 +26,47 @@ H* handler(Component* c) {
   return dynamic_cast<H*>(c);
 }
 
+/// A snapshot of an object's components as a handler call began.
+struct Snapshot {
+  std::vector<Component*> comps;
+  std::vector<std::shared_ptr<Lifetime>> lives;
+};
+
+/// Lends out a snapshot whose buffers have already grown, so that delivering an event (a drag
+/// on every move) allocates nothing once the first few are done. A handler that delivers
+/// another event meanwhile gets a snapshot of its own.
+class SnapshotLoan {
+ public:
+  SnapshotLoan() {
+    if (spares().empty()) return;
+    snapshot_ = std::move(spares().back());
+    spares().pop_back();
+  }
+  ~SnapshotLoan() {
+    snapshot_.comps.clear();
+    snapshot_.lives.clear();
+    spares().push_back(std::move(snapshot_));
+  }
+  SnapshotLoan(const SnapshotLoan&) = delete;
+  SnapshotLoan& operator=(const SnapshotLoan&) = delete;
+  Snapshot& operator*() { return snapshot_; }
+
+ private:
+  static std::vector<Snapshot>& spares() {
+    thread_local std::vector<Snapshot> pool;
+    return pool;
+  }
+  Snapshot snapshot_;
+};
+
 /// Calls `fn` on every handler of H on `go`; true when there was one.
 template <typename H, typename Fn>
 bool execute(GameObject* go, Fn&& fn) {
   if (!go || !go->alive()) return false;
   // Handlers may add or remove components; walk a snapshot and skip what died meanwhile.
-  std::vector<Component*> comps;
+  SnapshotLoan loan;
+  auto& [comps, lives] = *loan;
   for (const auto& c : go->components()) comps.push_back(c.get());
-  std::vector<std::shared_ptr<Lifetime>> lives;
   for (Component* c : comps) lives.push_back(c->lifetime());
   bool handled = false;
   for (std::size_t i = 0; i < comps.size(); ++i) {
@@ -144,7 +177,11 @@ void EventSystem::process_events() {
 void EventSystem::update_hover(PointerState& p, GameObject* target) {
   GameObject* old = p.data.pointer_enter.get();
   if (old == target) return;
+  // The member buffer is borrowed for the call (a handler that moves the hover again meanwhile
+  // finds it empty and grows its own).
   std::vector<GameObject*> entered;
+  entered.swap(entered_scratch_);
+  entered.clear();
   for (Transform* t = target ? &target->transform() : nullptr; t; t = t->parent())
     entered.push_back(&t->game_object());
   // Objects above both the old and the new target stay entered.
@@ -161,6 +198,7 @@ void EventSystem::update_hover(PointerState& p, GameObject* target) {
     if (go == common) break;
     execute<PointerEnterHandler>(go, [&](PointerEnterHandler& h) { h.on_pointer_enter(p.data); });
   }
+  entered_scratch_.swap(entered);
 }
 
 void EventSystem::pointer_down(int id, Vec2 position) {

@@ -78,6 +78,7 @@ class EventSystem : public SceneService {
   std::map<int, PointerState> pointers_;
   Ref<GameObject> selected_;
   float drag_threshold_ = kDefaultDragThreshold;
+  std::vector<GameObject*> entered_scratch_;  // update_hover's list, kept for its capacity
 };
 
 }  // namespace engine

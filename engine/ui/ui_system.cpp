@@ -159,23 +159,37 @@ void UISystem::walk(Fn&& fn) const {
   });
 }
 
-std::vector<GameObject*> UISystem::raycast_all(Vec2 screen) const {
-  std::vector<GameObject*> hits;
+template <typename Fn>
+void UISystem::walk_targets(Vec2 screen, Fn&& fn) const {
   walk([&](const Visit& v) {
     if (!v.graphic->raycast_target || !v.group.blocks_raycasts) return;
     if (v.clipped && !v.clip.contains(screen)) return;
     const RectTransform* rt = v.graphic->game_object().get_component<RectTransform>();
     if (!rt || !rt->contains_screen_point(screen)) return;
-    GameObject* go = &v.graphic->game_object();
-    if (hits.empty() || hits.back() != go) hits.push_back(go);
+    fn(&v.graphic->game_object());
   });
-  std::reverse(hits.begin(), hits.end());
+}
+
+std::vector<GameObject*> UISystem::raycast_all(Vec2 screen) const {
+  std::vector<GameObject*> hits;
+  raycast_all(screen, hits);
   return hits;
 }
 
+void UISystem::raycast_all(Vec2 screen, std::vector<GameObject*>& hits) const {
+  hits.clear();
+  walk_targets(screen, [&](GameObject* go) {
+    if (hits.empty() || hits.back() != go) hits.push_back(go);
+  });
+  std::reverse(hits.begin(), hits.end());
+}
+
 GameObject* UISystem::raycast(Vec2 screen) const {
-  const auto hits = raycast_all(screen);
-  return hits.empty() ? nullptr : hits.front();
+  // The walk goes bottom to top: the last target it meets is the top-most. No list needed, so a
+  // pointer's move allocates nothing.
+  GameObject* top = nullptr;
+  walk_targets(screen, [&](GameObject* go) { top = go; });
+  return top;
 }
 
 const std::vector<DrawItem>& UISystem::draw_list() const {

@@ -47,6 +47,8 @@ class UISystem : public SceneService {
   GameObject* raycast(Vec2 screen) const;
   /// Every raycast target under a screen point, top-most first.
   std::vector<GameObject*> raycast_all(Vec2 screen) const;
+  /// The same into `hits` (cleared first), whose capacity is reused.
+  void raycast_all(Vec2 screen, std::vector<GameObject*>& hits) const;
 
   /// The draw list of the frame's render step. The render step builds it only once somebody has
   /// asked for it (a drawing backend, a test); the first request builds it there and then.
@@ -80,6 +82,9 @@ class UISystem : public SceneService {
   };
   template <typename Fn>
   void walk(Fn&& fn) const;
+  /// Calls `fn` with every raycast target under a screen point, bottom-most first.
+  template <typename Fn>
+  void walk_targets(Vec2 screen, Fn&& fn) const;
   template <typename Fn>
   void visit(const GameObject& go, WalkState state, Fn& fn) const;
   template <typename Fn>

@@ -318,3 +318,62 @@ TEST(Rigidbody, DisablingTheBodyLeavesItsCollidersStatic) {
   run_steps(w, 1);
   EXPECT_LT(rb.position().y, held.y) << "falling again";
 }
+
+namespace {
+/// A body like a character's idle ragdoll limb: a kinematic child body with an optional sphere,
+/// on a still dynamic capsule it overlaps.
+struct LimbScene {
+  TestWorld w;
+  Rigidbody& character = make_capsule_body(w, "Character", {0, 1, 0});
+  GameObject& limb = w.make("Limb", &character.game_object(), {0.55f, 0.1f, 0});
+  Rigidbody& limb_body = limb.add_component<Rigidbody>();
+  SphereCollider& sphere = limb.add_component<SphereCollider>();
+
+  explicit LimbScene(bool collider_on) {
+    character.set_use_gravity(false);
+    limb_body.set_is_kinematic(true);
+    sphere.set_radius(0.18f);
+    sphere.set_enabled(collider_on);
+  }
+  int pairs() { return physics(w).pair_count(); }
+};
+}  // namespace
+
+TEST(Rigidbody, KinematicBodyWithoutCollidersMovesLikeOneWithThem) {
+  // Its velocity comes from its moves all the same, whether Bullet holds it or not. (The capsule
+  // is kinematic here so that the sphere does not push it, and with it the limb.)
+  LimbScene off(false), on(true);
+  off.character.set_is_kinematic(true);
+  on.character.set_is_kinematic(true);
+  run_steps(off.w, 1);
+  run_steps(on.w, 1);
+  for (LimbScene* s : {&off, &on}) {
+    s->limb.transform().translate({0.1f, 0, 0}, Space::WORLD);
+    s->limb.transform().rotate({0, 9, 0}, Space::WORLD);
+    run_steps(s->w, 1);
+  }
+  expect_vec(off.limb_body.velocity(), {5, 0, 0}, 1e-3f);
+  expect_vec(off.limb_body.velocity(), on.limb_body.velocity(), 1e-6f);
+  expect_vec(off.limb_body.angular_velocity(), on.limb_body.angular_velocity(), 1e-6f);
+  EXPECT_GT(off.limb_body.angular_velocity().y, 7.0f);
+  run_steps(off.w, 1);
+  expect_vec(off.limb_body.velocity(), {0, 0, 0}, 1e-6f);  // still: at rest
+}
+
+TEST(Rigidbody, KinematicBodyWithoutCollidersMeetsNothingUntilItGetsOne) {
+  LimbScene s(false);
+  run_steps(s.w, 2);
+  EXPECT_EQ(s.pairs(), 0) << "no pair with the capsule it sits in";
+  s.sphere.set_enabled(true);
+  run_steps(s.w, 1);
+  EXPECT_EQ(s.pairs(), 1) << "a sphere now: it meets the capsule";
+  const auto hit = physics(s.w).raycast({0.55f, 5, 0}, {0, -1, 0}, 10);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider, &s.sphere);
+  s.sphere.set_enabled(false);
+  run_steps(s.w, 1);
+  EXPECT_EQ(s.pairs(), 0);
+  s.limb_body.set_is_kinematic(false);  // simulated, even without a shape: it falls
+  run_steps(s.w, 1);
+  EXPECT_LT(s.limb_body.velocity().y, 0.0f);
+}

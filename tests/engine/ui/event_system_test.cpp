@@ -113,6 +113,14 @@ TEST(EventSystem, TheTopMostTargetInDrawOrderTakesThePress) {
     u.press({120, 120});
     ASSERT_EQ(u.journal.size(), 1u) << c.name;
     EXPECT_EQ(u.journal[0], c.expected) << c.name;
+    // Every target under the point, top-most first, whichever way it is asked for: the press
+    // went to the first.
+    std::vector<GameObject*> hits{&top, &top};  // left over from an earlier query
+    u.ui().raycast_all({120, 120}, hits);
+    EXPECT_EQ(hits, u.ui().raycast_all({120, 120})) << c.name;
+    ASSERT_FALSE(hits.empty()) << c.name;
+    EXPECT_EQ(hits.front(), u.ui().raycast({120, 120})) << c.name;
+    EXPECT_EQ(hits.front()->name() + " down 0", c.expected) << c.name;
   }
 }
 
@@ -322,4 +330,36 @@ TEST(EventSystem, EnterAndExitFollowAFinger) {
   u.move({500, 500});
   u.release({500, 500});
   EXPECT_EQ(u.journal, (V{"A enter", "Panel enter", "A exit", "Panel exit"}));
+}
+
+TEST(EventSystem, AHandlerThatSelectsAnotherObjectLeavesTheRestOfItsObjectToldAfter) {
+  // The pointer-down call selects a field elsewhere (its select handler runs inside the call);
+  // the pressed object's later handlers must still hear the press, and only they.
+  class SelectsField : public Behaviour, public PointerDownHandler {
+   public:
+    GameObject* field = nullptr;
+    std::vector<std::string>* journal = nullptr;
+    void on_pointer_down(const PointerEventData&) override {
+      journal->push_back("selecting");
+      scene().service<EventSystem>().set_selected(field);
+    }
+  };
+  class Field : public Behaviour, public SelectHandler, public DeselectHandler {
+   public:
+    std::vector<std::string>* journal = nullptr;
+    void on_select() override { journal->push_back("Field select"); }
+    void on_deselect() override { journal->push_back("Field deselect"); }
+  };
+  UIWorld u;
+  GameObject& field = u.image("Field", {600, 600, 100, 100}).game_object();
+  for (int i = 0; i < 3; ++i) field.add_component<Field>().journal = &u.journal;
+  GameObject& button = u.image("Button", {0, 0, 300, 300}).game_object();
+  auto& selects = button.add_component<SelectsField>();
+  selects.field = &field;
+  selects.journal = &u.journal;
+  button.add_component<Recorder>().journal = &u.journal;
+  u.press({100, 100});
+  EXPECT_EQ(u.journal,
+            (V{"selecting", "Field select", "Field select", "Field select", "Button down 0"}));
+  EXPECT_EQ(u.events().selected(), &field);
 }
