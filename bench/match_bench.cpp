@@ -7,7 +7,8 @@
 // same poses, the moving obstacles put where the game's were at each step, one capsule per racer
 // set to the game's position and velocity before each step (and taken out of the world while the
 // game's racer is out of it), the same five ground probes per racing character and step (stopping
-// at the first hit) and the autopilot's look-ahead rays. Printed at the end: wall time per
+// at the first hit), the autopilot's look-ahead rays and each character's shadow ray (one per
+// drawn frame, down to the ground below it). Printed at the end: wall time per
 // simulated second of both, their ratio, the game's speed against real time, and the heap
 // allocations per race frame counted by the counting allocator of this program. With
 // RR_BENCH_ALLOC_TRACE=1 in the environment, the stack of every counted allocation goes to
@@ -45,6 +46,7 @@
 #include "engine/storage/storage.h"
 #include "game/bots/autopilot.h"
 #include "game/bots/bots_manager.h"
+#include "game/character/character_visual.h"
 #include "game/character/player_controller.h"
 #include "game/character/virtual_stick.h"
 #include "game/flow/gameplay_controller.h"
@@ -195,6 +197,12 @@ struct ExtraState {
   Pose pose;
 };
 
+/// A character's shadow ray of one drawn frame: down from `from` for `reach` metres.
+struct ShadowRay {
+  Vec3 from{0};
+  float reach = 0;
+};
+
 /// The race as the game ran it, step by step, for the bare replay.
 struct Recording {
   std::vector<StaticShape> shapes;
@@ -205,6 +213,7 @@ struct Recording {
   std::size_t game_colliders = 0;
   std::vector<std::vector<RacerState>> racers;  // per step, per racer (the player first)
   std::vector<std::vector<Move>> moves;         // per step
+  std::vector<std::vector<ShadowRay>> shadows;  // per step: the frames drawn since the last one
   int steps() const { return static_cast<int>(racers.size()); }
 };
 
@@ -222,11 +231,15 @@ class StepRecorder : public engine::Behaviour {
   std::vector<game::PlayerController*> racers;
   std::vector<const engine::Collider*> statics;
   std::vector<const engine::Rigidbody*> extras;
+  std::vector<const game::CharacterVisual*> visuals;
   std::vector<Pose> last;
+  std::vector<ShadowRay> pending;  // shadow rays of the frames since the last step
   Recording* out = nullptr;
 
   void fixed_update() override {
     if (!out) return;
+    out->shadows.push_back(std::move(pending));
+    pending.clear();
     std::vector<ExtraState> extra_now;
     extra_now.reserve(extras.size());
     for (const engine::Rigidbody* rb : extras) {
@@ -257,6 +270,14 @@ class StepRecorder : public engine::Behaviour {
       }
     }
     out->moves.push_back(std::move(moves));
+  }
+
+  /// After the frame's visuals: the shadow rays they cast (CharacterVisual::place_shadow).
+  void late_update() override {
+    if (!out) return;
+    for (const game::CharacterVisual* v : visuals)
+      if (v->is_active_and_enabled() && v->shadow())
+        pending.push_back({v->transform().position(), v->shadow_reach});
   }
 };
 
@@ -294,6 +315,9 @@ struct GameRace {
   void record(Recording& r) {
     auto& rec = scene.create_object("StepRecorder").add_component<StepRecorder>();
     rec.racers = racers;
+    for (game::PlayerController* pc : racers)
+      for (auto* v : pc->game_object().get_components_in_children<game::CharacterVisual>(true))
+        rec.visuals.push_back(v);
     const int ground = engine::layers().name_to_layer("Ground");
     std::vector<engine::Collider*> all;
     for (engine::Transform* root : scene.roots())
@@ -475,6 +499,8 @@ struct BareRace {
         body.setInterpolationWorldTransform(bt(extra_now[i].pose));
       }
     }
+    for (const ShadowRay& r : rec.shadows[static_cast<std::size_t>(k)])
+      grounded += ground_ray(r.from, r.from + Vec3(0, -r.reach, 0)) ? 1 : 0;
     const auto& now = rec.racers[static_cast<std::size_t>(k)];
     for (std::size_t i = 0; i < now.size(); ++i) {
       btRigidBody& body = *capsules[i];
@@ -574,6 +600,9 @@ void BM_MatchRace_BareBullet(benchmark::State& state) {
   g_ms_per_sim_second["bare"] = wall * 1000 / sim;
   state.counters["ms_per_sim_s"] = wall * 1000 / sim;
   state.counters["steps"] = static_cast<double>(g_recording.steps());
+  std::size_t shadows = 0;
+  for (const auto& step : g_recording.shadows) shadows += step.size();
+  state.counters["shadow_rays"] = static_cast<double>(shadows);
   state.counters["game_bodies"] = static_cast<double>(g_recording.game_bodies);
   state.counters["game_colliders"] = static_cast<double>(g_recording.game_colliders);
   state.counters["bare_objects"] =

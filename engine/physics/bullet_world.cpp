@@ -680,7 +680,8 @@ void BulletWorld::teleport(BodyEntry& b) {
     b.body->setWorldTransform(pose);  // Bullet derives the kinematic velocity from the move
   else
     b.body->setCenterOfMassTransform(pose);
-  if (b.in_bullet) world_->updateSingleAabb(b.body.get());
+  // No box to refresh here: Bullet's step refreshes every active body's box first, and nothing
+  // reads the broadphase between this pose pass and the step.
   b.stamp = b.transform->change_stamp();
 }
 
