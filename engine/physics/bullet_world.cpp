@@ -881,15 +881,16 @@ void BulletWorld::drop_pairs(const ColliderEntry& e) {
 namespace {
 
 /// Calls `fn` on every active and enabled behaviour of `go` while `still` holds. Handlers may add
-/// components (the list is walked by index) or end the contact (then the rest are not told).
+/// components (those are told too) or end the contact (then the rest are not told). The object's
+/// behaviours come from its lookup cache: a trigger's stay is told every step, and testing each
+/// component's type each time cost more than the calls themselves.
 template <typename Still, typename Fn>
 void tell_object(GameObject& go, Still&& still, Fn&& fn) {
-  const auto& components = go.components();
-  for (std::size_t i = 0; i < components.size(); ++i) {
-    if (!still()) return;
-    auto* b = dynamic_cast<Behaviour*>(components[i].get());
-    if (b && b->alive() && b->is_active_and_enabled()) fn(*b);
-  }
+  bool told = true;
+  go.for_each_component<Behaviour>([&](Behaviour& b) {
+    if (told && !still()) told = false;
+    if (told && b.alive() && b.is_active_and_enabled()) fn(b);
+  });
 }
 
 /// Tells one side of a pair: the collider's own object and, if different, its body's object.
