@@ -319,8 +319,12 @@ void BulletWorld::add_body(Rigidbody& rb) {
   rb.entry_ = b.get();
   queue(*b);
   // Colliders already in the world below this object may now belong to it.
-  for (Collider* c : rb.game_object().get_components_in_children<Collider>(false))
-    if (c->entry_) queue(*c->entry_);
+  rb.game_object().visit_hierarchy(false, [this](const GameObject& go) {
+    go.for_each_component<Collider>([this](Collider& c) {
+      if (c.entry_) queue(*c.entry_);
+    });
+    return true;
+  });
   bodies_.push_back(std::move(b));
   write_order_dirty_ = true;
 }
@@ -378,7 +382,18 @@ btRigidBody* BulletWorld::dynamic_body(const Rigidbody& rb) const {
 
 btRigidBody* BulletWorld::any_body(const Rigidbody& rb) const {
   const BodyEntry* b = rb.entry_;
-  return b && b->in_world ? b->body.get() : nullptr;
+  if (!b || !b->in_world) return nullptr;
+  if (b->velocity_due) {
+    // What Bullet's step does for the kinematic bodies it holds, done only when it is read.
+    btVector3 linear, angular;
+    btTransformUtil::calculateVelocity(b->body->getInterpolationWorldTransform(),
+                                       b->body->getWorldTransform(), b->velocity_dt, linear,
+                                       angular);
+    b->body->setLinearVelocity(linear);
+    b->body->setAngularVelocity(angular);
+    b->velocity_due = false;
+  }
+  return b->body.get();
 }
 
 Vec3 BulletWorld::center_of_mass(const Rigidbody& rb) {
@@ -413,6 +428,9 @@ void BulletWorld::sync_structure() {
     e.scale = abs_scale(*e.transform);
     e.shape = make_shape(*e.collider, e.volume);
     e.placed = true;
+    // The contact calls look the object's behaviours up; filling that lookup now keeps the first
+    // contact with each zone of a course from allocating in the middle of a race.
+    e.object->for_each_component<Behaviour>([](Behaviour&) {});
     if (owner) {
       e.body = owner;
       owner->colliders.push_back(&e);
@@ -586,6 +604,7 @@ void BulletWorld::rebuild_body(BodyEntry& b) {
     b.body->setLinearVelocity(btVector3(0, 0, 0));
     b.body->setAngularVelocity(btVector3(0, 0, 0));
   }
+  b.velocity_due = false;
   b.body->setInterpolationLinearVelocity(b.body->getLinearVelocity());
   b.body->setInterpolationAngularVelocity(b.body->getAngularVelocity());
   b.body->updateInertiaTensor();
@@ -730,6 +749,11 @@ void BulletWorld::sync_poses() {
   for (auto& bp : bodies_) {
     BodyEntry& b = *bp;
     if (!b.in_world) continue;
+    if (b.kinematic && !b.in_bullet) {
+      // The pose before this step's move, which the velocity is measured from.
+      b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
+      b.velocity_due = false;
+    }
     if (b.transform->change_stamp() != b.stamp) teleport(b);
     if (b.object->layer() != b.layer) {
       b.layer = b.object->layer();
@@ -751,8 +775,10 @@ void BulletWorld::apply_forces(float dt) {
     BodyEntry& b = *bp;
     Rigidbody& rb = *b.rb;
     if (!b.in_world) continue;
-    // What Bullet's step does for the kinematic bodies it holds: the velocity from the move.
-    if (b.kinematic && !b.in_bullet) b.body->saveKinematicState(dt);
+    if (b.kinematic && !b.in_bullet) {
+      b.velocity_due = true;  // the velocity of this step's move, when somebody asks
+      b.velocity_dt = dt;
+    }
     if (!b.kinematic) {
       btRigidBody& body = *b.body;
       const float inv_mass = 1.0f / rb.mass_;

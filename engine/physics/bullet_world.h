@@ -99,6 +99,10 @@ struct BodyEntry {
   // sees it, so it stays out (a ragdoll's idle limbs): Bullet would still move it through the
   // broadphase and pair it with every body nearby on every step.
   bool in_bullet = false;
+  // Out of Bullet's world and kinematic: the velocity of the last step's move is worked out when
+  // somebody asks (from the body's interpolation pose, the pose before the step, to its pose).
+  mutable bool velocity_due = false;
+  float velocity_dt = 0;
   bool kinematic = false;
   int layer = 0;
   int depth = 0;  // ancestors of the body's object: parents write their pose back first
