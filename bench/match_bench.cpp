@@ -188,7 +188,8 @@ struct Move {
 /// empty shape when its colliders are off, as the game's world builds it. Like the game's world,
 /// the bare one holds it only while it can touch something (it has a collider or is simulated).
 struct ExtraBody {
-  float sphere = 0;  // radius of its solid sphere; 0: no solid shape
+  float sphere = 0;      // radius of its sphere; 0: no shape
+  bool trigger = false;  // the sphere is a trigger (the camera rig's volume meets the courses')
 };
 
 /// An extra body before a physics step.
@@ -349,7 +350,10 @@ struct GameRace {
         if (racer) continue;
         ExtraBody e;
         for (auto* sphere : rb->game_object().get_components<engine::SphereCollider>())
-          if (sphere->is_active_and_enabled() && !sphere->is_trigger()) e.sphere = sphere->radius();
+          if (sphere->is_active_and_enabled()) {
+            e.sphere = sphere->radius();
+            e.trigger = sphere->is_trigger();
+          }
         r.extras.push_back(e);
         rec.extras.push_back(rb);
       }
@@ -388,6 +392,7 @@ struct BareRace {
   std::vector<bool> in_world;
   std::vector<std::unique_ptr<btRigidBody>> extras;
   std::vector<bool> extra_in_world;
+  std::vector<bool> extra_trigger;
   const Recording& rec;
   int step_index = 0;
   long grounded = 0;
@@ -439,9 +444,11 @@ struct BareRace {
         shapes.push_back(std::make_unique<btEmptyShape>());
       btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shapes.back().get());
       auto body = std::make_unique<btRigidBody>(info);
-      body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+      body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT |
+                              (e.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
       body->forceActivationState(DISABLE_DEACTIVATION);
       extras.push_back(std::move(body));
+      extra_trigger.push_back(e.trigger);
       extra_in_world.push_back(false);
     }
   }
@@ -468,8 +475,17 @@ struct BareRace {
     world.rayTest(bt(from), bt(to), cb);
     return cb.hasHit();
   }
+  /// The nearest hit of anything solid: triggers (static ones by their group, a body's by their
+  /// flag) are not seen, as the game's rays do not see them.
+  struct SolidRay : btCollisionWorld::ClosestRayResultCallback {
+    using ClosestRayResultCallback::ClosestRayResultCallback;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      return o->hasContactResponse() && ClosestRayResultCallback::needsCollision(proxy);
+    }
+  };
   bool any_ray(Vec3 from, Vec3 to) {
-    btCollisionWorld::ClosestRayResultCallback cb(bt(from), bt(to));
+    SolidRay cb(bt(from), bt(to));
     cb.m_collisionFilterGroup = btBroadphaseProxy::DefaultFilter;
     cb.m_collisionFilterMask = btBroadphaseProxy::AllFilter & ~btBroadphaseProxy::SensorTrigger;
     world.rayTest(bt(from), bt(to), cb);
@@ -488,7 +504,12 @@ struct BareRace {
     for (std::size_t i = 0; i < extra_now.size(); ++i) {
       btRigidBody& body = *extras[i];
       if (extra_now[i].in_world != extra_in_world[i]) {
-        if (extra_now[i].in_world)
+        if (extra_now[i].in_world && extra_trigger[i])
+          // Out of the static group, as in the game's world, where a body's trigger meets the
+          // static triggers and solids around it.
+          world.addRigidBody(&body, btBroadphaseProxy::KinematicFilter,
+                             btBroadphaseProxy::AllFilter);
+        else if (extra_now[i].in_world)
           world.addRigidBody(&body);
         else
           world.removeRigidBody(&body);
