@@ -298,6 +298,7 @@ struct GlRenderBackend::Impl {
   std::unordered_map<std::uint64_t, AtlasSlot> glyph_slots;
   int pen_x = 0, pen_y = 0, shelf = 0;  // packing cursor on the last page
   bool atlas_warned = false;
+  GLuint atlas_fbo = 0;  // framebuffer that clears new atlas pages
 
   // Scratch lists kept between frames, so a steady frame allocates nothing.
   std::vector<Instance> instances;
@@ -315,6 +316,8 @@ struct GlRenderBackend::Impl {
 
   void upload_mesh(PrimitiveType type);
   GLuint new_page();
+  /// Fills a new atlas page with its blank texels on the GPU; false when it cannot.
+  bool clear_page(GLuint page);
   void reset_atlas();
   bool reserve(int w, int h, AtlasSlot& slot);
   bool place_glyph(const GlyphCache::Glyph& g);
@@ -366,21 +369,60 @@ GLuint GlRenderBackend::Impl::new_page() {
   GLuint t = 0;
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
-  // Transparent white: glyph edges filter towards white, not towards black.
-  // The corner block is opaque white, for plain colour quads in the same batch as the rest.
-  std::vector<std::uint8_t> blank(static_cast<std::size_t>(kAtlasSize) * kAtlasSize * 4, 255);
-  for (std::size_t i = 0; i < blank.size() / 4; ++i) {
-    const std::size_t x = i % kAtlasSize, y = i / kAtlasSize;
-    if (x >= kWhiteBlock || y >= kWhiteBlock) blank[i * 4 + 3] = 0;
-  }
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               blank.data());
+               nullptr);
+  if (!clear_page(t)) {
+    // No framebuffer for the clear: the same texels built here and uploaded (16 MB a page).
+    std::vector<std::uint8_t> blank(static_cast<std::size_t>(kAtlasSize) * kAtlasSize * 4, 255);
+    for (std::size_t i = 0; i < blank.size() / 4; ++i) {
+      const std::size_t x = i % kAtlasSize, y = i / kAtlasSize;
+      if (x >= kWhiteBlock || y >= kWhiteBlock) blank[i * 4 + 3] = 0;
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kAtlasSize, kAtlasSize, GL_RGBA, GL_UNSIGNED_BYTE,
+                    blank.data());
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   return t;
+}
+
+bool GlRenderBackend::Impl::clear_page(GLuint page) {
+  // Transparent white: glyph edges filter towards white, not towards black.
+  // The corner block is opaque white, for plain colour quads in the same batch as the rest.
+  // Cleared by the driver: building 16 MB on the CPU and uploading it cost more than the rest of
+  // the first frame.
+  if (!atlas_fbo) glGenFramebuffers(1, &atlas_fbo);
+  GLint drawn = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
+  GLfloat clear_color[4] = {};
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clear_color);
+  const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+  GLint box[4] = {};
+  glGetIntegerv(GL_SCISSOR_BOX, box);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, atlas_fbo);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, page, 0);
+  const bool ok = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (ok) {
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(1, 1, 1, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, kWhiteBlock, kWhiteBlock);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawn));
+  glClearColor(clear_color[0], clear_color[1], clear_color[2], clear_color[3]);
+  glScissor(box[0], box[1], box[2], box[3]);
+  if (scissor)
+    glEnable(GL_SCISSOR_TEST);
+  else
+    glDisable(GL_SCISSOR_TEST);
+  return ok;
 }
 
 void GlRenderBackend::Impl::reset_atlas() {
@@ -764,6 +806,7 @@ void GlRenderBackend::Impl::release() {
   for (auto& [key, s] : sprites)
     if (s.texture) glDeleteTextures(1, &s.texture);
   if (!pages.empty()) glDeleteTextures(static_cast<GLsizei>(pages.size()), pages.data());
+  if (atlas_fbo) glDeleteFramebuffers(1, &atlas_fbo);
   for (const MeshProgram& p : mesh_programs) glDeleteProgram(p.program);
   glDeleteProgram(particle_program);
   glDeleteProgram(ui_program);
