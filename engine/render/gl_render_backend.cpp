@@ -165,54 +165,94 @@ struct Attribute {
   const char* name;
 };
 
-GLuint compile(GLenum stage, GlslDialect dialect, const char* body, const char* what) {
-  const std::string src = compose_shader(dialect, body);
-  const char* text = src.c_str();
-  GLuint s = glCreateShader(stage);
-  glShaderSource(s, 1, &text, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char info[1024] = {};
-    glGetShaderInfoLog(s, sizeof info, nullptr, info);
-    glDeleteShader(s);
-    std::string line = info;
-    std::replace(line.begin(), line.end(), '\n', ' ');
-    throw RenderError(std::string("the ") + what + " shader does not compile: " + line);
-  }
-  return s;
+/// One line of a shader or program info log.
+std::string info_line(GLuint object, bool program) {
+  char info[1024] = {};
+  if (program)
+    glGetProgramInfoLog(object, sizeof info, nullptr, info);
+  else
+    glGetShaderInfoLog(object, sizeof info, nullptr, info);
+  std::string line = info;
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  return line;
 }
 
-GLuint link(GlslDialect dialect, const char* vs, const char* fs, const char* what,
-            std::initializer_list<Attribute> attributes) {
-  const GLuint v = compile(GL_VERTEX_SHADER, dialect, vs, what);
-  GLuint f = 0;
-  try {
-    f = compile(GL_FRAGMENT_SHADER, dialect, fs, what);
-  } catch (...) {
-    glDeleteShader(v);
-    throw;
+/// The shaders and programs of the backend, built in two passes: every compile and link is handed
+/// to the driver before any result is asked for, so a driver that compiles in parallel works on
+/// all of them at once instead of waiting on each in turn.
+class ProgramBuilder {
+ public:
+  explicit ProgramBuilder(GlslDialect dialect) : dialect_(dialect) {
+    // Without the extension the driver picks its own number of threads, or none.
+    if (epoxy_has_gl_extension("GL_KHR_parallel_shader_compile"))
+      glMaxShaderCompilerThreadsKHR(0xFFFFFFFFu);
   }
-  GLuint p = glCreateProgram();
-  glAttachShader(p, v);
-  glAttachShader(p, f);
-  for (const Attribute& a : attributes) glBindAttribLocation(p, a.location, a.name);
-  glLinkProgram(p);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char info[1024] = {};
-    glGetProgramInfoLog(p, sizeof info, nullptr, info);
-    glDeleteProgram(p);
-    std::string line = info;
-    std::replace(line.begin(), line.end(), '\n', ' ');
-    throw RenderError(std::string("the ") + what + " shaders do not link: " + line);
+  ProgramBuilder(const ProgramBuilder&) = delete;
+  ProgramBuilder& operator=(const ProgramBuilder&) = delete;
+  ~ProgramBuilder() {
+    for (const Shader& s : shaders_) glDeleteShader(s.id);
+    if (!done_)
+      for (const Program& p : programs_) glDeleteProgram(p.id);
   }
-  return p;
-}
+
+  /// Starts compiling a shader; `what` names it in errors. The index is for `program`.
+  std::size_t shader(GLenum stage, const char* body, const char* what) {
+    const std::string src = compose_shader(dialect_, body);
+    const char* text = src.c_str();
+    const GLuint id = glCreateShader(stage);
+    glShaderSource(id, 1, &text, nullptr);
+    glCompileShader(id);
+    shaders_.push_back({id, what});
+    return shaders_.size() - 1;
+  }
+
+  /// Starts linking a program of two shaders; its id is filled in by `finish`.
+  void program(std::size_t vs, std::size_t fs, const char* what,
+               std::initializer_list<Attribute> attributes, GLuint& out) {
+    const GLuint id = glCreateProgram();
+    glAttachShader(id, shaders_[vs].id);
+    glAttachShader(id, shaders_[fs].id);
+    for (const Attribute& a : attributes) glBindAttribLocation(id, a.location, a.name);
+    glLinkProgram(id);
+    programs_.push_back({id, what, &out});
+  }
+
+  /// Waits for the driver and hands out the programs; throws the first failure, with nothing
+  /// handed out.
+  void finish() {
+    for (const Shader& s : shaders_) {
+      GLint ok = 0;
+      glGetShaderiv(s.id, GL_COMPILE_STATUS, &ok);
+      if (!ok)
+        throw RenderError(std::string("the ") + s.what +
+                          " shader does not compile: " + info_line(s.id, false));
+    }
+    for (const Program& p : programs_) {
+      GLint ok = 0;
+      glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+      if (!ok)
+        throw RenderError(std::string("the ") + p.what +
+                          " shaders do not link: " + info_line(p.id, true));
+    }
+    for (const Program& p : programs_) *p.out = p.id;
+    done_ = true;
+  }
+
+ private:
+  struct Shader {
+    GLuint id;
+    const char* what;
+  };
+  struct Program {
+    GLuint id;
+    const char* what;
+    GLuint* out;
+  };
+  GlslDialect dialect_;
+  std::vector<Shader> shaders_;
+  std::vector<Program> programs_;
+  bool done_ = false;
+};
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
@@ -815,31 +855,36 @@ void GlRenderBackend::Impl::release() {
 GlRenderBackend::GlRenderBackend(GlslDialect dialect) : impl_(std::make_unique<Impl>()) {
   Impl& g = *impl_;
   if (!glGetString(GL_VERSION)) throw RenderError("no current OpenGL context");
-  try {
+  {
     const std::string patterned = std::string("#define PATTERNS 1\n") + kMeshFragment;
+    ProgramBuilder build(dialect);
+    // One vertex shader serves both mesh programs.
+    const std::size_t mesh_vs = build.shader(GL_VERTEX_SHADER, kMeshVertex, "mesh");
     for (int i = 0; i < 2; ++i)
-      g.mesh_programs[i].program =
-          link(dialect, kMeshVertex, i ? patterned.c_str() : kMeshFragment, "mesh",
-               {{0, "a_position"},
-                {1, "a_normal"},
-                {2, "i_model0"},
-                {3, "i_model1"},
-                {4, "i_model2"},
-                {5, "i_model3"},
-                {6, "i_normal0"},
-                {7, "i_normal1"},
-                {8, "i_normal2"},
-                {9, "i_color"},
-                {10, "i_pattern_color"},
-                {11, "i_params"}});
-    g.particle_program = link(dialect, kParticleVertex, kParticleFragment, "particle",
-                              {{0, "a_position"}, {1, "a_corner"}, {2, "a_size"}, {3, "a_color"}});
-    g.ui_program = link(dialect, kUiVertex, kUiFragment, "UI",
-                        {{0, "a_position"}, {1, "a_uv"}, {2, "a_color"}});
-  } catch (...) {
-    for (const Impl::MeshProgram& p : g.mesh_programs) glDeleteProgram(p.program);
-    glDeleteProgram(g.particle_program);
-    throw;
+      build.program(mesh_vs,
+                    build.shader(GL_FRAGMENT_SHADER, i ? patterned.c_str() : kMeshFragment, "mesh"),
+                    "mesh",
+                    {{0, "a_position"},
+                     {1, "a_normal"},
+                     {2, "i_model0"},
+                     {3, "i_model1"},
+                     {4, "i_model2"},
+                     {5, "i_model3"},
+                     {6, "i_normal0"},
+                     {7, "i_normal1"},
+                     {8, "i_normal2"},
+                     {9, "i_color"},
+                     {10, "i_pattern_color"},
+                     {11, "i_params"}},
+                    g.mesh_programs[i].program);
+    build.program(build.shader(GL_VERTEX_SHADER, kParticleVertex, "particle"),
+                  build.shader(GL_FRAGMENT_SHADER, kParticleFragment, "particle"), "particle",
+                  {{0, "a_position"}, {1, "a_corner"}, {2, "a_size"}, {3, "a_color"}},
+                  g.particle_program);
+    build.program(build.shader(GL_VERTEX_SHADER, kUiVertex, "UI"),
+                  build.shader(GL_FRAGMENT_SHADER, kUiFragment, "UI"), "UI",
+                  {{0, "a_position"}, {1, "a_uv"}, {2, "a_color"}}, g.ui_program);
+    build.finish();
   }
   for (Impl::MeshProgram& p : g.mesh_programs) {
     p.view_projection = glGetUniformLocation(p.program, "u_view_projection");
