@@ -19,6 +19,11 @@ bool WindowBackend::begin_frame(engine::Scene& scene) {
   return window_.pump_events(scene);
 }
 
+void WindowBackend::deliver_queued_input(engine::Scene& scene) {
+  // A window that was closed meanwhile says so at the next begin_frame.
+  if (window_.routes_input()) window_.pump_events(scene);
+}
+
 float WindowBackend::frame_delta() {
   if (timing_ == Timing::FIXED_FAST) return kFixedFrame;
   if (scene_) pacer_.set_target_frame_rate(scene_->service<engine::App>().target_frame_rate());
@@ -48,6 +53,7 @@ bool FrameLoop::step() {
     return true;
   }
   for (FrameClient* c : clients_) c->before_tick(scene_);
+  backend_.deliver_queued_input(scene_);
   scene_.tick(backend_.frame_delta());
   ++frames_;
   for (FrameClient* c : clients_) c->after_tick(scene_);

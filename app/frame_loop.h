@@ -55,6 +55,10 @@ class FrameBackend {
   /// Delivers the platform's pending events to the scene. False when the run must end (the
   /// window was closed).
   virtual bool begin_frame(engine::Scene& scene) = 0;
+  /// After the clients queued the frame's input, before the tick: a backend that sends that
+  /// input the long way round (through the platform's own event queue) brings it back here, so
+  /// it reaches the game in the same frame as input queued directly.
+  virtual void deliver_queued_input(engine::Scene& /*scene*/) {}
   /// The delta of the frame about to tick; a paced backend waits here for its moment.
   virtual float frame_delta() = 0;
   /// Shows the frame that was just drawn.
@@ -85,6 +89,8 @@ class WindowBackend : public FrameBackend {
   /// A backend over `window` (which must outlive it).
   WindowBackend(engine::SdlWindow& window, Timing timing) : window_(window), timing_(timing) {}
   bool begin_frame(engine::Scene& scene) override;
+  /// Pumps the window's events once more when it routes the game's input (`route_input`).
+  void deliver_queued_input(engine::Scene& scene) override;
   float frame_delta() override;
   void end_frame() override;
   /// A window played in real time pauses while it has no focus; fixed-frame runs never pause.

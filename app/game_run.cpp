@@ -338,16 +338,20 @@ int run_game(const Options& o) {
 
   // The profile is the player's progress: when its store cannot be opened the game stops rather
   // than play on and lose what is earned.
+  // A store that opens but cannot be read stops the game the same way.
   std::unique_ptr<engine::KeyValueStore> store;
+  const game::DataManager::UserData* loaded = nullptr;
   try {
     store = o.no_save ? std::make_unique<engine::MemoryStore>() : engine::open_store({o.data_dir});
+    engine::set_storage(store.get());
+    loaded = &game::DataManager::instance().user_data;
   } catch (const engine::StorageError& e) {
+    engine::set_storage(nullptr);
     std::fprintf(stderr, "round-rush: %s\n", e.what());
     return 1;
   }
-  engine::set_storage(store.get());
+  const auto& profile = *loaded;
   std::FILE* info = o.report == "-" ? stderr : stdout;
-  const auto& profile = game::DataManager::instance().user_data;
   std::fprintf(info, "Profile: %d coins, %d crowns, skin %d\n", profile.coins_count,
                profile.crowns_count, profile.current_skin);
   engine::random().set_seed(o.seed);

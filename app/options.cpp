@@ -35,7 +35,16 @@ ParsedOptions parse_options(int argc, const char* const* argv) {
   auto* frames_opt = app.add_option("--frames", frames, "Frames to run, then quit")
                          ->check(CLI::Range(1L, 1000000000L));
   app.add_option("--seed", o.seed,
-                 "Seed of the random source; match k of an autopilot run plays with seed + k");
+                 "Seed of the random source; match k of an autopilot run plays with seed + k")
+      ->check(
+          [](const std::string& value) {
+            // The seed is unsigned: "-1" would otherwise wrap round to a huge number.
+            const auto first = value.find_first_not_of(" \t");
+            return first != std::string::npos && value[first] == '-'
+                       ? std::string("a seed cannot be negative: " + value)
+                       : std::string();
+          },
+          "NONNEGATIVE");
   app.add_option("--data-dir", o.data_dir,
                  "Directory of the saved profile (default: the user's data directory)");
   app.add_flag("--no-save", o.no_save, "Keep the profile in memory only; nothing is written");

@@ -182,6 +182,7 @@ struct SdlWindow::Impl : InputRouter {
   bool closed = false;
   bool focused = true;
   bool text_input = false;
+  bool routing = false;  // route_input was called
   PointerIdMap fingers;
   bool mouse_down = false;
   std::set<Key> keys_down;  // keys this window pressed (keyboard and gamepad), for focus loss
@@ -485,6 +486,11 @@ bool SdlWindow::has_focus() const {
 
 void SdlWindow::route_input(Scene& scene) {
   scene.service<Input>().set_router(impl_.get());
+  impl_->routing = true;
+}
+
+bool SdlWindow::routes_input() const {
+  return impl_->routing;
 }
 
 int SdlWindow::drawable_width() const {

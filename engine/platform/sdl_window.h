@@ -59,6 +59,9 @@ class SdlWindow {
   /// and reaches the scene at the next pump, as a player's would. The scene must go before the
   /// window.
   void route_input(Scene& scene);
+  /// Whether `route_input` has been called: a frame loop then pumps again after queueing its
+  /// scripted input, so that input reaches the scene in the frame it was queued.
+  bool routes_input() const;
   /// Whether the window has the keyboard focus: true from the start, then as the system's focus
   /// events say (a window that never hears of focus, offscreen, keeps it).
   bool has_focus() const;

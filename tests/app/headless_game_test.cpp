@@ -1,6 +1,7 @@
 // The whole game run by round-rush itself, headless: the autopilot from the main menu through a
 // match and back, an input script through the tutorial, a bad script line, and the report's
-// determinism (one seed one report, headless or in a window; another seed another report).
+// determinism (one seed one report, headless or in a window; another seed another report; one
+// script one report, headless, in a window, or through the window's event queue).
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,25 @@ engine::Json stored_profile(const TempDir& dir, const std::string& data_dir) {
   return parse(r.out)["profile_before"];
 }
 
+/// The autopilot's play of the tutorial on a fresh profile, recorded once with --record-script
+/// (the play button, the race on the stick and the jump button, the winner screen's collect
+/// button), and the report of that run.
+struct RecordedTutorial {
+  TempDir dir;
+  std::string script = dir / "tutorial.rrs";
+  RunResult run;
+  RecordedTutorial() {
+    run = round_rush(dir, "--headless --no-save --autopilot --record-script '" + script +
+                              "' --report '" + dir / "recorded.json" + "'");
+  }
+  std::string report() const { return read(dir / "recorded.json"); }
+};
+
+const RecordedTutorial& recorded_tutorial() {
+  static const RecordedTutorial recorded;
+  return recorded;
+}
+
 int sum(const engine::Json& matches, const char* field) {
   int total = 0;
   for (const auto& m : matches) total += m[field].get<int>();
@@ -135,13 +155,9 @@ TEST(HeadlessGame, TheAutopilotPlaysFromTheMainMenuToAResultAndBack) {
 
 TEST(HeadlessGame, AScriptPlaysTheTutorialAndTheStoredProfileGainsItsReward) {
   TempDir dir;
-  // The script: the autopilot's own play of the tutorial, recorded — the play button, the race
-  // on the stick and the jump button, the winner screen's collect button.
-  const std::string script = dir / "tutorial.rrs";
-  const RunResult recorded =
-      round_rush(dir, "--headless --no-save --autopilot --record-script '" + script +
-                          "' --report '" + dir / "recorded.json" + "'");
-  ASSERT_EQ(recorded.status, 0) << recorded.err;
+  const RecordedTutorial& recorded = recorded_tutorial();
+  ASSERT_EQ(recorded.run.status, 0) << recorded.run.err;
+  const std::string& script = recorded.script;
   const std::string text = read(script);
   EXPECT_NE(text.find("\ntap GlobalCanvas/MainMenu/Play\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nstick "), std::string::npos);
@@ -164,7 +180,7 @@ TEST(HeadlessGame, AScriptPlaysTheTutorialAndTheStoredProfileGainsItsReward) {
   EXPECT_EQ(round["ending"], "won");
   EXPECT_EQ(round["result_form"], "WIN");
   EXPECT_EQ(round["racers"][0]["place"], 1);
-  const engine::Json original = parse(read(dir / "recorded.json"));
+  const engine::Json original = parse(recorded.report());
   EXPECT_EQ(round["racers"][0]["finish_time"],
             original["matches"][0]["rounds"][0]["racers"][0]["finish_time"])
       << "a recorded script replays the same race";
@@ -198,10 +214,11 @@ TEST(HeadlessGame, ABadScriptLineIsOneErrorNamingFileAndLineAndNothingRuns) {
 
 TEST(HeadlessGame, BadFlagsAreOneLineAndStatusTwo) {
   TempDir dir;
-  for (const std::string args : {"--bogus", "--headless --matches 3", "--seed x",
-                                 "--matches 0 "
-                                 "--autopilot",
-                                 "--headless --width 300", "--script"}) {
+  for (const std::string args :
+       {"--bogus", "--headless --matches 3", "--seed x", "--seed -1", "--headless --seed=-5",
+        "--matches 0 "
+        "--autopilot",
+        "--headless --width 300", "--script"}) {
     const RunResult r = round_rush(dir, args);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_EQ(r.err.rfind("round-rush: ", 0), 0u) << args << ": " << r.err;
@@ -232,4 +249,30 @@ TEST(HeadlessGame, OneSeedGivesOneReportHeadlessOrWindowedAnotherSeedAnother) {
   const RunResult w = round_rush(dir, "--fast " + play + "--seed 5", "SDL_VIDEODRIVER=offscreen");
   ASSERT_EQ(w.status, 0) << w.err;
   EXPECT_EQ(w.out, a.out);
+}
+
+TEST(HeadlessGame, TheTutorialScriptPlaysTheSameGameThroughTheWindowsEventQueue) {
+  // Through --window-input every tap, stick drag and jump of the script goes into SDL's queue as
+  // a touch and comes back through the window's event handling, in the frame the script line
+  // runs: the replay is the headless one byte for byte, and the tutorial is won.
+  const RecordedTutorial& recorded = recorded_tutorial();
+  ASSERT_EQ(recorded.run.status, 0) << recorded.run.err;
+  TempDir dir;
+  const std::string play = "--no-save --script '" + recorded.script + "' --report - ";
+  const RunResult headless = round_rush(dir, "--headless " + play);
+  ASSERT_EQ(headless.status, 0) << headless.err;
+  const engine::Json report = parse(headless.out);
+  EXPECT_EQ(report["end"], "work_done");
+  ASSERT_EQ(report["matches"].size(), 1u);
+  const auto& tutorial = report["matches"][0];
+  EXPECT_TRUE(tutorial["tutorial"].get<bool>());
+  EXPECT_EQ(tutorial["outcome"], "won");
+  EXPECT_EQ(tutorial["rounds"][0]["result_form"], "WIN") << "the winner screen was shown";
+  EXPECT_TRUE(report["profile_after"]["tuto_done"].get<bool>());
+
+  for (const std::string route : {"", "--window-input "}) {
+    const RunResult w = round_rush(dir, "--fast " + route + play, "SDL_VIDEODRIVER=offscreen");
+    ASSERT_EQ(w.status, 0) << route << w.err;
+    EXPECT_EQ(w.out, headless.out) << "in a window " << route;
+  }
 }
