@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "app/frame_loop.h"
 #include "app/game_scene.h"
@@ -269,34 +271,59 @@ int run_headless(const Options& o, std::optional<InputScript>& script, RunReport
 }
 
 int run_window(const Options& o, std::optional<InputScript>& script, RunReport& report) {
-  std::unique_ptr<engine::SdlWindow> window;
-  try {
-    window = std::make_unique<engine::SdlWindow>(o.window);
-  } catch (const engine::WindowError& e) {
-    std::fprintf(stderr, "round-rush: %s\n", e.what());
-    return 1;
-  }
   std::FILE* info = o.report == "-" ? stderr : stdout;
   // Fixed frames drawn as fast as possible would garble the sound; such runs stay silent.
   const bool fast = o.fast || !o.screenshot.empty();
+  // The sound device opens first: the scene's audio sources are made on it while it is built.
   if (!fast) engine::audio_device().open();
+  std::unique_ptr<engine::SdlWindow> window;
   int status = 0;
   {
     engine::Scene scene;
     engine::Renderer& renderer = scene.service<engine::Renderer>();
+    // The session lives inside the renderer's block: its scene objects go before the GL backend.
+    Session s;
+    // The scene is built while the window opens and the OpenGL driver loads, which takes as long
+    // again and touches nothing of the scene. What the build prints waits for the window's line.
+    char* built_text = nullptr;
+    std::size_t built_size = 0;
+    std::FILE* built_info = open_memstream(&built_text, &built_size);
+    std::exception_ptr build_failure;
+    bool built = false;
+    std::thread builder([&] {
+      try {
+        built = try_set_up(o, scene, script, report, s, built_info ? built_info : info);
+      } catch (...) {
+        build_failure = std::current_exception();
+      }
+    });
     try {
-      auto gl = std::make_unique<engine::GlRenderBackend>(
-          window->gles() ? engine::GlslDialect::GLSL_300_ES : engine::GlslDialect::GLSL_330_CORE);
-      std::fprintf(info, "Round Rush: %s window %dx%d, %s\n", window->video_driver().c_str(),
-                   window->drawable_width(), window->drawable_height(), gl->description().c_str());
-      renderer.set_backend(std::move(gl));
-    } catch (const engine::RenderError& e) {
+      window = std::make_unique<engine::SdlWindow>(o.window);
+    } catch (const engine::WindowError& e) {
       std::fprintf(stderr, "round-rush: %s\n", e.what());
       status = 1;
     }
-    // The session lives inside the renderer's block: its scene objects go before the GL backend.
-    Session s;
-    if (status == 0 && !try_set_up(o, scene, script, report, s, info)) status = 1;
+    builder.join();
+    if (built_info) std::fclose(built_info);
+    if (status == 0) {
+      try {
+        auto gl = std::make_unique<engine::GlRenderBackend>(
+            window->gles() ? engine::GlslDialect::GLSL_300_ES : engine::GlslDialect::GLSL_330_CORE);
+        std::fprintf(info, "Round Rush: %s window %dx%d, %s\n", window->video_driver().c_str(),
+                     window->drawable_width(), window->drawable_height(),
+                     gl->description().c_str());
+        renderer.set_backend(std::move(gl));
+      } catch (const engine::RenderError& e) {
+        std::fprintf(stderr, "round-rush: %s\n", e.what());
+        status = 1;
+      }
+    }
+    if (built_text) {
+      if (status == 0) std::fwrite(built_text, 1, built_size, info);
+      std::free(built_text);
+    }
+    if (build_failure) std::rethrow_exception(build_failure);
+    if (status == 0 && !built) status = 1;
     if (status == 0) {
       if (o.window_input) window->route_input(scene);
       const auto timing = fast               ? WindowBackend::Timing::FIXED_FAST
