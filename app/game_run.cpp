@@ -303,20 +303,23 @@ int run_window(const Options& o, std::optional<InputScript>& script, RunReport& 
       std::fprintf(stderr, "round-rush: %s\n", e.what());
       status = 1;
     }
-    builder.join();
-    if (built_info) std::fclose(built_info);
+    // The backend's shaders compile meanwhile too; it joins the renderer once the scene is built.
+    std::unique_ptr<engine::GlRenderBackend> gl;
     if (status == 0) {
       try {
-        auto gl = std::make_unique<engine::GlRenderBackend>(
+        gl = std::make_unique<engine::GlRenderBackend>(
             window->gles() ? engine::GlslDialect::GLSL_300_ES : engine::GlslDialect::GLSL_330_CORE);
-        std::fprintf(info, "Round Rush: %s window %dx%d, %s\n", window->video_driver().c_str(),
-                     window->drawable_width(), window->drawable_height(),
-                     gl->description().c_str());
-        renderer.set_backend(std::move(gl));
       } catch (const engine::RenderError& e) {
         std::fprintf(stderr, "round-rush: %s\n", e.what());
         status = 1;
       }
+    }
+    builder.join();
+    if (built_info) std::fclose(built_info);
+    if (gl) {
+      std::fprintf(info, "Round Rush: %s window %dx%d, %s\n", window->video_driver().c_str(),
+                   window->drawable_width(), window->drawable_height(), gl->description().c_str());
+      renderer.set_backend(std::move(gl));
     }
     if (built_text) {
       if (status == 0) std::fwrite(built_text, 1, built_size, info);
