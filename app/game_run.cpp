@@ -247,6 +247,9 @@ int play(const Options& o, engine::Scene& scene, FrameBackend& backend, Session&
   return status;
 }
 
+/// Exit status of a run whose course files cannot be played: bad input, like a bad flag or script.
+constexpr int kBadCourseStatus = 2;
+
 /// Sets the run up; false, with the course file's errors on stderr, when a course cannot be
 /// played.
 bool try_set_up(const Options& o, engine::Scene& scene, std::optional<InputScript>& script,
@@ -265,7 +268,7 @@ int run_headless(const Options& o, std::optional<InputScript>& script, RunReport
   engine::Scene scene;
   Session s;
   std::FILE* info = o.report == "-" ? stderr : stdout;
-  if (!try_set_up(o, scene, script, report, s, info)) return 1;
+  if (!try_set_up(o, scene, script, report, s, info)) return kBadCourseStatus;
   HeadlessBackend backend;
   return play(o, scene, backend, s, report, nullptr);
 }
@@ -326,7 +329,7 @@ int run_window(const Options& o, std::optional<InputScript>& script, RunReport& 
       std::free(built_text);
     }
     if (build_failure) std::rethrow_exception(build_failure);
-    if (status == 0 && !built) status = 1;
+    if (status == 0 && !built) status = kBadCourseStatus;
     if (status == 0) {
       if (o.window_input) window->route_input(scene);
       const auto timing = fast               ? WindowBackend::Timing::FIXED_FAST

@@ -230,6 +230,22 @@ TEST(HeadlessGame, BadFlagsAreOneLineAndStatusTwo) {
   EXPECT_NE(unwritable.err.find("/no/such/dir/report.json"), std::string::npos);
 }
 
+TEST(HeadlessGame, ABrokenCourseFileStopsTheGameWithStatusTwoNamingTheFile) {
+  TempDir dir;
+  const std::filesystem::path assets = dir / "assets";
+  std::filesystem::create_directories(assets / "courses");
+  for (const auto& f : std::filesystem::directory_iterator(RR_SHIPPED_COURSES))
+    std::filesystem::copy_file(f.path(), assets / "courses" / f.path().filename());
+  const std::string broken = (assets / "courses" / "3_cog_works.json").string();
+  std::ofstream(broken, std::ios::trunc) << "{ \"name\": \"Cog Works\", \"round\": 1, ";
+  const std::string env = "RR_ASSETS_DIR='" + assets.string() + "'";
+  for (const std::string args : {"--headless --no-save --frames 1", "--no-save --frames 1"}) {
+    const RunResult r = round_rush(dir, args, env + " SDL_VIDEODRIVER=offscreen");
+    EXPECT_EQ(r.status, 2) << args << ": " << r.err;
+    EXPECT_NE(r.err.find("round-rush: " + broken + ": "), std::string::npos) << args << ": " << r.err;
+  }
+}
+
 TEST(HeadlessGame, OneSeedGivesOneReportHeadlessOrWindowedAnotherSeedAnother) {
   TempDir dir;
   // The tutorial and the start of a real round, so the bots and their random draws take part.
