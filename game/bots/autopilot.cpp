@@ -46,8 +46,9 @@ constexpr float kAssumedRunSpeed = 6.5f;
 constexpr float kSpinnerLookAhead = 2.5f;
 constexpr float kSpinnerStep = 0.05f;
 constexpr float kSpinnerEnterWithin = 0.6f;
-/// The longest wait at a spinning bar's rim (s), and how long it then runs on regardless.
-constexpr float kLongestWait = 5.0f;
+/// The longest wait at a spinning bar's rim (s), and how long it then runs on regardless. A
+/// player waits for a clear gap only briefly before shouldering past a bar that only pushes.
+constexpr float kLongestWait = 1.5f;
 constexpr float kCommitTime = 2.5f;
 /// The share of a zone's half-size that the autopilot aims into.
 constexpr float kZoneInner = 0.25f;
@@ -285,7 +286,17 @@ void Autopilot::update() {
     commit_timer_ = kCommitTime;
   }
   wait_timer_ = 0;
-  pad_.hold_stick({direction.x, direction.z});
+  // A thumb on a touch stick is never exact: the way it holds is off by a small angle that
+  // changes now and then, which costs time on the straights and a fall now and then off a
+  // narrow bridge.
+  noise_timer_ -= dt;
+  if (noise_timer_ <= 0) {
+    noise_timer_ = steering_noise_period;
+    noise_angle_ = random_.range(-steering_noise, steering_noise) / kRadToDeg;
+  }
+  const float cos_miss = std::cos(noise_angle_), sin_miss = std::sin(noise_angle_);
+  pad_.hold_stick({direction.x * cos_miss - direction.z * sin_miss,
+                   direction.x * sin_miss + direction.z * cos_miss});
 
   if (grounded) dived_ = false;
 

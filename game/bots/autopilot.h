@@ -36,6 +36,11 @@ class Autopilot : public engine::Behaviour {
   float gap_depth = 3.0f;
   /// Seconds of standing still while steering before it jumps to get free.
   float stuck_time = 0.8f;
+  /// Largest angle, in degrees, by which its thumb misses the way it means to go; a new miss is
+  /// drawn from its seeded random source every `steering_noise_period` seconds.
+  float steering_noise = 28.0f;
+  /// Seconds between two draws of the steering miss.
+  float steering_noise_period = 0.5f;
 
   void awake() override;
   void on_disable() override;
@@ -91,6 +96,8 @@ class Autopilot : public engine::Behaviour {
   float wait_timer_ = 0;    // seconds it has waited at a spinning bar's rim
   float commit_timer_ = 0;  // seconds it runs on past a bar without waiting again
   bool dived_ = false;
+  float noise_timer_ = 0;  // seconds before the next steering miss is drawn
+  float noise_angle_ = 0;  // the steering miss now, radians
   int ground_mask_ = 0;
   int obstacle_mask_ = 0;
   int jumps_ = 0;
