@@ -8,6 +8,11 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_compile_options(rr_options INTERFACE -Wall -Wextra -Wpedantic)
   if(RR_WARNINGS_AS_ERRORS)
     target_compile_options(rr_options INTERFACE -Werror)
+    # GCC 12 at -O3 reports -Wrestrict inside inlined std::string code of its own library (a known
+    # false positive); keep it a warning so Release builds with -Werror still go through.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      target_compile_options(rr_options INTERFACE -Wno-error=restrict)
+    endif()
   endif()
   if(RR_SANITIZE)
     target_compile_options(rr_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
