@@ -288,9 +288,11 @@ void Autopilot::update() {
   wait_timer_ = 0;
   // A thumb on a touch stick is never exact: the way it holds is off by a small angle that
   // changes now and then, which costs time on the straights and a fall now and then off a
-  // narrow bridge.
+  // narrow bridge. The tutorial races nobody, so there it steers true.
   noise_timer_ -= dt;
-  if (noise_timer_ <= 0) {
+  if (match_now && match_now->is_tutorial()) {
+    noise_angle_ = 0;
+  } else if (noise_timer_ <= 0) {
     noise_timer_ = steering_noise_period;
     noise_angle_ = random_.range(-steering_noise, steering_noise) / kRadToDeg;
   }
