@@ -38,7 +38,7 @@ class Autopilot : public engine::Behaviour {
   float stuck_time = 0.8f;
   /// Largest angle, in degrees, by which its thumb misses the way it means to go; a new miss is
   /// drawn from its seeded random source every `steering_noise_period` seconds.
-  float steering_noise = 28.0f;
+  float steering_noise = 24.0f;
   /// Seconds between two draws of the steering miss.
   float steering_noise_period = 0.5f;
 
