@@ -14,6 +14,8 @@
 // RR_BENCH_ALLOC_TRACE=1 in the environment, the stack of every counted allocation goes to
 // standard error (offsets into the binary: `addr2line -f -C -e match_bench` names them).
 #include <benchmark/benchmark.h>
+
+#include "counting_allocator.h"
 #include <execinfo.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -69,71 +71,15 @@ bool g_trace = false;
   ::backtrace_symbols_fd(frames, n, 2);
 }
 
-void* counted_alloc(std::size_t size, std::size_t align = 0) {
+/// Counts (and, when asked, traces) every allocation while a race frame runs.
+void count_allocation(std::size_t) {
   if (g_counting.load(std::memory_order_relaxed)) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (g_trace) trace_allocation();
   }
-  if (size == 0) size = 1;
-  void* p = nullptr;
-  if (align > alignof(std::max_align_t)) {
-    if (::posix_memalign(&p, align, size) != 0) p = nullptr;
-  } else {
-    p = std::malloc(size);
-  }
-  return p;
 }
-[[gnu::noinline]] void counted_free(void* p) noexcept {
-  std::free(p);
-}
+[[maybe_unused]] const bool g_hook_installed = (bench::set_allocation_hook(&count_allocation), true);
 }  // namespace
-
-void* operator new(std::size_t size) {
-  if (void* p = counted_alloc(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  if (void* p = counted_alloc(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, std::align_val_t align) {
-  if (void* p = counted_alloc(size, static_cast<std::size_t>(align))) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-  if (void* p = counted_alloc(size, static_cast<std::size_t>(align))) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return counted_alloc(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return counted_alloc(size);
-}
-void operator delete(void* p) noexcept {
-  counted_free(p);
-}
-void operator delete[](void* p) noexcept {
-  counted_free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  counted_free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  counted_free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-  counted_free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-  counted_free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-  counted_free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-  counted_free(p);
-}
 
 namespace {
 

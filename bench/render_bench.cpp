@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "counting_allocator.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -41,69 +43,13 @@ namespace {
 thread_local bool t_counting = false;
 long g_allocations = 0;
 
-void* counted_alloc(std::size_t size, std::size_t align = 0) {
+/// Counts the allocations of the frame's own thread while a frame runs.
+void count_allocation(std::size_t) {
   if (t_counting) ++g_allocations;
-  if (size == 0) size = 1;
-  void* p = nullptr;
-  if (align > alignof(std::max_align_t)) {
-    if (::posix_memalign(&p, align, size) != 0) p = nullptr;
-  } else {
-    p = std::malloc(size);
-  }
-  return p;
 }
-[[gnu::noinline]] void counted_free(void* p) noexcept {
-  std::free(p);
-}
+[[maybe_unused]] const bool g_hook_installed = (bench::set_allocation_hook(&count_allocation), true);
 
 }  // namespace
-
-void* operator new(std::size_t size) {
-  if (void* p = counted_alloc(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  if (void* p = counted_alloc(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, std::align_val_t align) {
-  if (void* p = counted_alloc(size, static_cast<std::size_t>(align))) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-  if (void* p = counted_alloc(size, static_cast<std::size_t>(align))) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return counted_alloc(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return counted_alloc(size);
-}
-void operator delete(void* p) noexcept {
-  counted_free(p);
-}
-void operator delete[](void* p) noexcept {
-  counted_free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  counted_free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  counted_free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-  counted_free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-  counted_free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-  counted_free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-  counted_free(p);
-}
 
 namespace {
 
