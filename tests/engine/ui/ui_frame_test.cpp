@@ -45,15 +45,15 @@ TEST(Canvases, DrawBySortOrderThenHierarchyOrder) {
   TestWorld w;
   GameObject& left = w.make("Left");
   GameObject& right = w.make("Right");
-  struct Spec {
+  struct CanvasCase {
     const char* name;
     GameObject* parent;
     int sort_order;
-  } specs[] = {
+  } cases[] = {
       {"A", &right, 0}, {"Top", nullptr, 5}, {"B", &left, 0},
       {"C", &left, 0},  {"D", &right, -1},   {"Root", nullptr, 0},
   };
-  for (const Spec& s : specs)
+  for (const CanvasCase& s : cases)
     Canvas::create(w.scene, s.name, s.parent ? &s.parent->transform() : nullptr).sort_order =
         s.sort_order;
   // Inside another canvas: drawn as part of it, never on its own.
