@@ -9,9 +9,10 @@
 // both are printed at the end so a baseline that filters less (or more) shows.
 #include <benchmark/benchmark.h>
 
+#include "ratio_reporter.h"
+
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -187,36 +188,13 @@ void BM_PhysicsStep_BareBullet(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStep_BareBullet)->Unit(benchmark::kMicrosecond);
 
-/// Prints as usual and keeps each benchmark's time per step (the median when repeated).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      const std::string name = r.run_name.function_name;
-      if (r.run_type == Run::RT_Aggregate) {
-        if (r.aggregate_name == "median") medians_[name] = r.GetAdjustedCPUTime();
-      } else {
-        singles_[name] = r.GetAdjustedCPUTime();
-      }
-    }
-  }
-  double time_of(const std::string& name) const {
-    if (auto it = medians_.find(name); it != medians_.end()) return it->second;
-    if (auto it = singles_.find(name); it != singles_.end()) return it->second;
-    return 0;
-  }
-
- private:
-  std::map<std::string, double> medians_, singles_;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double ours = reporter.time_of("BM_PhysicsStep_OurLayer");
   const double bare = reporter.time_of("BM_PhysicsStep_BareBullet");

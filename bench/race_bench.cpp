@@ -6,10 +6,11 @@
 // run, as bare Bullet stepping the same bodies with the same ground rays; the ratio is printed.
 #include <benchmark/benchmark.h>
 
+#include "ratio_reporter.h"
+
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -241,36 +242,13 @@ void BM_RaceStep_BareBullet(benchmark::State& state) {
 }
 BENCHMARK(BM_RaceStep_BareBullet)->Unit(benchmark::kMicrosecond);
 
-/// Prints as usual and keeps each benchmark's time per step (the median when repeated).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      const std::string name = r.run_name.function_name;
-      if (r.run_type == Run::RT_Aggregate) {
-        if (r.aggregate_name == "median") medians_[name] = r.GetAdjustedCPUTime();
-      } else {
-        singles_[name] = r.GetAdjustedCPUTime();
-      }
-    }
-  }
-  double time_of(const std::string& name) const {
-    if (auto it = medians_.find(name); it != medians_.end()) return it->second;
-    if (auto it = singles_.find(name); it != singles_.end()) return it->second;
-    return 0;
-  }
-
- private:
-  std::map<std::string, double> medians_, singles_;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double game = reporter.time_of("BM_RaceStep_Game");
   const double bare = reporter.time_of("BM_RaceStep_BareBullet");

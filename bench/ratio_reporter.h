@@ -1,0 +1,39 @@
+#pragma once
+// The console reporter of the benchmarks that compare our code with a bare baseline: it prints as
+// usual and keeps each benchmark's time per iteration, so the program can print their ratio.
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+/// Prints as usual and keeps each benchmark's time per step (the median when repeated).
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      const std::string name = r.run_name.function_name;
+      if (r.run_type == Run::RT_Aggregate) {
+        if (r.aggregate_name == "median") medians_[name] = r.GetAdjustedCPUTime();
+      } else {
+        singles_[name] = r.GetAdjustedCPUTime();
+      }
+    }
+  }
+  /// The median time of benchmark `name` when it was repeated, else its single time; 0 if it did
+  /// not run.
+  double time_of(const std::string& name) const {
+    if (auto it = medians_.find(name); it != medians_.end()) return it->second;
+    if (auto it = singles_.find(name); it != singles_.end()) return it->second;
+    return 0;
+  }
+
+ private:
+  std::map<std::string, double> medians_, singles_;
+};
+
+}  // namespace bench
