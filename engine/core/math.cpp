@@ -73,11 +73,14 @@ Vec3 slerp(Vec3 a, Vec3 b, float t) {
   return glm::normalize(dir) * len;
 }
 
-Quat lerp(Quat a, Quat b, float t) {
-  t = clamp01(t);
+Quat lerp(Quat a, Quat b, float t) { return lerp_unclamped(a, b, clamp01(t)); }
+
+Quat lerp_unclamped(Quat a, Quat b, float t) {
   if (glm::dot(a, b) < 0) b = -b;
-  Quat q(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t);
-  return glm::normalize(q);
+  const Quat q(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t,
+               a.z + (b.z - a.z) * t);
+  const float len = glm::length(q);
+  return len > 0 ? q / len : b;
 }
 
 Quat slerp(Quat a, Quat b, float t) {

@@ -113,6 +113,9 @@ Vec3 move_towards(Vec3 current, Vec3 target, float max_delta);
 Vec3 slerp(Vec3 a, Vec3 b, float t);
 /// Normalised linear interpolation of rotations along the shortest arc, `t` clamped.
 Quat lerp(Quat a, Quat b, float t);
+/// The same with `t` not clamped: a factor above 1 overshoots past `b` (a turn rate times a fixed
+/// step); a sum that cancels out answers `b`.
+Quat lerp_unclamped(Quat a, Quat b, float t);
 /// Spherical interpolation of rotations along the shortest arc, `t` clamped.
 Quat slerp(Quat a, Quat b, float t);
 

@@ -25,16 +25,6 @@ using engine::ForceMode;
 using engine::Quat;
 using engine::Vec3;
 
-/// Normalised linear interpolation along the shortest arc with `t` not clamped: a fixed step
-/// times a turn rate above 1 overshoots, which is how the character's turn is meant to feel.
-Quat nlerp_unclamped(Quat a, Quat b, float t) {
-  if (glm::dot(a, b) < 0) b = -b;
-  const Quat q(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t,
-               a.z + (b.z - a.z) * t);
-  const float len = glm::length(q);
-  return len > 0 ? q / len : b;
-}
-
 GameplayController* match() {
   return GameplayController::instance.get();
 }
@@ -616,7 +606,7 @@ void PlayerController::process_control() {
     rotation_target = engine::look_rotation(orientation, engine::dir::up);
   if (action_state == PlayerActionState::STUNNED) return;
 
-  rigidbody->set_rotation(nlerp_unclamped(rigidbody->rotation(), rotation_target,
+  rigidbody->set_rotation(engine::lerp_unclamped(rigidbody->rotation(), rotation_target,
                                           time().fixed_delta_time() * rotation_speed));
   clamp_velocity();
 }

@@ -20,14 +20,6 @@ using engine::ForceMode;
 using engine::Quat;
 using engine::Vec3;
 
-Quat nlerp_unclamped(Quat a, Quat b, float t) {
-  if (glm::dot(a, b) < 0) b = -b;
-  const Quat q(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t,
-               a.z + (b.z - a.z) * t);
-  const float len = glm::length(q);
-  return len > 0 ? q / len : b;
-}
-
 VirtualStick* match_stick() {
   GameplayController* m = GameplayController::instance.get();
   PlayerInput* input = m ? m->player_input.get() : nullptr;
@@ -305,7 +297,7 @@ void PlayerController1::process_control() {
       rotation_target = engine::look_rotation(movement_vector, engine::dir::up);
   }
   rigidbody->set_rotation(
-      nlerp_unclamped(rigidbody->rotation(), rotation_target, dt * rotation_speed));
+      engine::lerp_unclamped(rigidbody->rotation(), rotation_target, dt * rotation_speed));
   clamp_velocity();
 }
 

@@ -46,6 +46,11 @@ TEST(Math, QuaternionLerpTakesTheShortestArc) {
   EXPECT_TRUE(approx(lerp(a, b, 0.5f), euler(0, 30, 0), 1e-3f));
   EXPECT_NEAR(glm::length(lerp(a, b, 0.3f)), 1.0f, 1e-5f);
   EXPECT_TRUE(approx(slerp(a, b, 0.5f), euler(0, 30, 0), 1e-4f));
+  // Clamped, a factor past 1 stops at b; unclamped, it overshoots (a turn rate times a step).
+  EXPECT_TRUE(approx(lerp(a, b, 1.5f), euler(0, 50, 0), 1e-4f));
+  const Quat over = lerp_unclamped(a, b, 1.5f);
+  EXPECT_NEAR(glm::length(over), 1.0f, 1e-5f);
+  EXPECT_GT(euler_angles(over).y, 50.5f);
 }
 
 TEST(Math, CrossAndClampLength) {
