@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "ad_network_scope.h"
 #include "content/desktop_controls.h"
 #include "content/game_scene.h"
 #include "engine/ads/ad_network.h"
@@ -25,12 +26,7 @@ using game::GameState;
 using Screen = game::SessionManager::SessionState;
 
 struct DesktopGame {
-  struct NetworkScope {
-    NetworkScope() { engine::ads::set_network(std::make_shared<engine::ads::TestAdNetwork>()); }
-    ~NetworkScope() { engine::ads::set_network(nullptr); }
-    NetworkScope(const NetworkScope&) = delete;
-    NetworkScope& operator=(const NetworkScope&) = delete;
-  } scope;
+  AdNetworkScope scope{std::make_shared<engine::ads::TestAdNetwork>()};
   TestWorld w;
   content::GameScene g = content::build_game_scene(w.scene);
   DesktopGame() {

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "ad_network_scope.h"
 #include "content/character_content.h"
 #include "content/course_ambience.h"
 #include "content/game_scene.h"
@@ -47,14 +48,7 @@ using Screen = game::SessionManager::SessionState;
 
 struct GameWorld {
   std::shared_ptr<engine::ads::TestAdNetwork> net = std::make_shared<engine::ads::TestAdNetwork>();
-  struct NetworkScope {
-    explicit NetworkScope(std::shared_ptr<engine::ads::TestAdNetwork> n) {
-      engine::ads::set_network(std::move(n));
-    }
-    ~NetworkScope() { engine::ads::set_network(nullptr); }
-    NetworkScope(const NetworkScope&) = delete;
-    NetworkScope& operator=(const NetworkScope&) = delete;
-  } scope{net};
+  AdNetworkScope scope{net};
   TestWorld w;
   content::GameScene g = content::build_game_scene(w.scene);
 

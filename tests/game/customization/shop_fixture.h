@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ad_network_scope.h"
 #include "engine/ads/ad_network.h"
 #include "engine/ads/test_ad_network.h"
 #include "engine/animation/clip_player.h"
@@ -69,14 +70,7 @@ struct ShopWorld {
 
   // The network first, so it outlives the scene that may still reach it.
   std::shared_ptr<engine::ads::TestAdNetwork> net = std::make_shared<engine::ads::TestAdNetwork>();
-  struct NetworkScope {
-    explicit NetworkScope(std::shared_ptr<engine::ads::TestAdNetwork> n) {
-      engine::ads::set_network(std::move(n));
-    }
-    ~NetworkScope() { engine::ads::set_network(nullptr); }
-    NetworkScope(const NetworkScope&) = delete;
-    NetworkScope& operator=(const NetworkScope&) = delete;
-  } network_scope{net};
+  AdNetworkScope network_scope{net};
 
   TestWorld w;
   ShopLayout layout;
