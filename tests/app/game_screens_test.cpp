@@ -47,6 +47,7 @@
 #include "game/character/player_controller.h"
 #include "game/flow/gameplay_controller.h"
 #include "game/profile/data_manager.h"
+#include "pixels.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -218,31 +219,6 @@ struct HeadlessScreen {
     return {p.x, p.y};
   }
 };
-
-struct Rgb {
-  int r, g, b;
-};
-
-Rgb at(const Sprite& img, Vec2 p) {
-  const int col = std::clamp(static_cast<int>(p.x), 0, img.width - 1);
-  const int row = std::clamp(img.height - 1 - static_cast<int>(p.y), 0, img.height - 1);
-  const std::uint8_t* px = &img.rgba[(static_cast<std::size_t>(row) * img.width + col) * 4];
-  return {px[0], px[1], px[2]};
-}
-
-Rgb bytes(Color c) {
-  auto b = [](float v) { return static_cast<int>(std::lround(clamp01(v) * 255)); };
-  return {b(c.r), b(c.g), b(c.b)};
-}
-
-bool near(Rgb a, Rgb b, int tolerance) {
-  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-         std::abs(a.b - b.b) <= tolerance;
-}
-
-std::string str(Rgb c) {
-  return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
-}
 
 /// Whether a lit surface of colour `c` can look like `pixel`: light scales a colour, so the two
 /// point the same way in colour space.

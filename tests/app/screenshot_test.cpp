@@ -23,6 +23,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/sprite_factory.h"
 #include "engine/ui/ui_system.h"
+#include "pixels.h"
 #include "test_world.h"
 
 using namespace engine;
@@ -89,32 +90,6 @@ const Sprite& offscreen_shot() {
     return empty;
   }
   return *shot;
-}
-
-struct Rgb {
-  int r, g, b;
-};
-
-/// The pixel at screen pixels (x, y), y up from the bottom.
-Rgb at(const Sprite& img, float x, float y) {
-  const int col = std::clamp(static_cast<int>(x), 0, img.width - 1);
-  const int row = std::clamp(img.height - 1 - static_cast<int>(y), 0, img.height - 1);
-  const std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(row) * img.width + col) * 4];
-  return {p[0], p[1], p[2]};
-}
-
-Rgb bytes(Color c) {
-  auto b = [](float v) { return static_cast<int>(std::lround(clamp01(v) * 255)); };
-  return {b(c.r), b(c.g), b(c.b)};
-}
-
-bool near(Rgb a, Rgb b, int tolerance) {
-  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-         std::abs(a.b - b.b) <= tolerance;
-}
-
-std::string str(Rgb c) {
-  return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
 }
 
 /// Share of the pixels of a screen rectangle that pass `test`.
