@@ -1,5 +1,7 @@
 #include "engine/physics/bullet_world.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+
 #include <algorithm>
 #include <cmath>
 #include <tuple>
@@ -153,14 +155,85 @@ class BulletWorld::Filter : public btOverlapFilterCallback {
 };
 
 /// Runs the narrowphase whenever either side is awake, including a kinematic trigger against a
-/// static one (Bullet's default would also warn about those).
+/// static one (Bullet's default would also warn about those). A pair with a trigger on either
+/// side only asks whether the shapes overlap (BulletWorld::overlap_trigger): Bullet's own
+/// narrowphase would work out contact points, by its costly penetration solver for a racer deep
+/// inside a zone, that nobody reads.
 class BulletWorld::Dispatcher : public btCollisionDispatcher {
  public:
-  using btCollisionDispatcher::btCollisionDispatcher;
+  Dispatcher(btCollisionConfiguration* config, BulletWorld& world)
+      : btCollisionDispatcher(config), world_(world) {
+    setNearCallback(&near_callback);
+  }
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
     return (a->isActive() || b->isActive()) && a->checkCollideWith(b) && b->checkCollideWith(a);
   }
+
+ private:
+  static bool is_trigger(const btCollisionObject* o) {
+    return o->getUserIndex() == kColliderObject &&
+           static_cast<const ColliderEntry*>(o->getUserPointer())->trigger;
+  }
+  static void near_callback(btBroadphasePair& pair, btCollisionDispatcher& d,
+                            const btDispatcherInfo& info) {
+    const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (!is_trigger(o0) && !is_trigger(o1)) {
+      defaultNearCallback(pair, d, info);
+      return;
+    }
+    if (pair.m_algorithm) {  // the pair was solid when it met (a collider became a trigger)
+      pair.m_algorithm->~btCollisionAlgorithm();
+      d.freeCollisionAlgorithm(pair.m_algorithm);
+      pair.m_algorithm = nullptr;
+    }
+    if (d.needsCollision(o0, o1)) static_cast<Dispatcher&>(d).world_.overlap_trigger(o0, o1);
+  }
+  BulletWorld& world_;
 };
+
+namespace {
+
+/// Whether two convex shapes at their poses overlap (touching surfaces do not). Bullet's convex
+/// shapes are a core grown by their margin (a capsule's core is its segment, a sphere's its
+/// centre, a box's the box shrunk by its margin), so the cores' distance tells.
+bool convex_overlap(const btConvexShape& a, const btTransform& ta, const btConvexShape& b,
+                    const btTransform& tb) {
+  btGjkEpaSolver2::sResults r;
+  const btVector3 guess = tb.getOrigin() - ta.getOrigin();
+  if (btGjkEpaSolver2::Distance(&a, ta, &b, tb, guess, r))
+    return r.distance < a.getMarginNonVirtual() + b.getMarginNonVirtual();
+  if (r.status == btGjkEpaSolver2::sResults::Penetrating) return true;
+  return btGjkEpaSolver2::Penetration(&a, ta, &b, tb, guess, r);  // GJK gave up: the full test
+}
+
+}  // namespace
+
+void BulletWorld::overlap_trigger(const btCollisionObject* o0, const btCollisionObject* o1) {
+  // A trigger is always its own object with one convex shape; the other side may be a body
+  // whose solids make a compound, whose children are tested (and reported) one by one.
+  if (o1->getCollisionShape()->isCompound()) std::swap(o0, o1);
+  const btCollisionShape* s1 = o1->getCollisionShape();
+  if (!s1->isConvex()) return;
+  const auto& convex1 = *static_cast<const btConvexShape*>(s1);
+  const btCollisionShape* s0 = o0->getCollisionShape();
+  auto test = [&](const btCollisionShape* shape, const btTransform& pose, int child) {
+    if (!shape->isConvex() ||
+        !convex_overlap(*static_cast<const btConvexShape*>(shape), pose, convex1,
+                        o1->getWorldTransform()))
+      return;
+    ColliderEntry* a = collider_of(o0, child);
+    ColliderEntry* b = collider_of(o1, -1);
+    if (a && b && a != b) trigger_overlaps_.emplace_back(a, b);
+  };
+  if (s0->isCompound()) {
+    const auto* compound = static_cast<const btCompoundShape*>(s0);
+    for (int i = 0; i < compound->getNumChildShapes(); ++i)
+      test(compound->getChildShape(i), o0->getWorldTransform() * compound->getChildTransform(i), i);
+  } else {
+    test(s0, o0->getWorldTransform(), -1);
+  }
+}
 
 /// The nearest solid collider on the mask; compound children are filtered one by one.
 class BulletWorld::RayCallback : public btCollisionWorld::RayResultCallback {
@@ -226,7 +299,7 @@ ColliderEntry* BulletWorld::collider_of(const btCollisionObject* o, int child) {
 
 BulletWorld::BulletWorld()
     : config_(std::make_unique<btDefaultCollisionConfiguration>()),
-      dispatcher_(std::make_unique<Dispatcher>(config_.get())),
+      dispatcher_(std::make_unique<Dispatcher>(config_.get(), *this)),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
@@ -828,6 +901,15 @@ void BulletWorld::write_back() {
 
 void BulletWorld::collect_contacts() {
   touching_.clear();
+  for (auto [a, b] : trigger_overlaps_) {
+    ContactPair c;
+    if (a->id > b->id) std::swap(a, b);
+    c.a = a;
+    c.b = b;
+    c.trigger = true;
+    touching_.push_back(c);
+  }
+  trigger_overlaps_.clear();
   const int manifolds = dispatcher_->getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -228,6 +229,7 @@ class BulletWorld {
   void place_triggers(BodyEntry& b);
   void apply_forces(float dt);
   void write_back();
+  void overlap_trigger(const btCollisionObject* o0, const btCollisionObject* o1);
   void collect_contacts();
   void dispatch();
   void drop_pairs(const ColliderEntry& e);
@@ -256,6 +258,8 @@ class BulletWorld {
   std::vector<BodyEntry*> write_order_;
   std::vector<ColliderEntry*> dirty_colliders_;
   std::vector<BodyEntry*> dirty_bodies_;
+  /// Trigger pairs whose shapes overlapped in this step's narrowphase (a trigger first).
+  std::vector<std::pair<ColliderEntry*, ColliderEntry*>> trigger_overlaps_;
   std::vector<std::unique_ptr<ColliderEntry>> dead_colliders_;
   std::vector<std::unique_ptr<BodyEntry>> dead_bodies_;
   std::vector<std::unique_ptr<btCollisionShape>> retired_shapes_;

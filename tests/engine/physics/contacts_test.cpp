@@ -277,3 +277,79 @@ TEST(Triggers, ABodyRestingInsideAZoneStaysEveryStep) {
   EXPECT_EQ(count("Character:trigger_exit:Slime"), 1);
   EXPECT_EQ(count("Character:trigger_stay:Slime"), 0);
 }
+
+TEST(Triggers, OnlyTheShapesThemselvesOverlapNotTheirBoundingBoxes) {
+  // A zone at the origin and a kinematic mover near its surface or corner: a few hundredths in
+  // or out, deep inside, and beside a corner where the bounding boxes overlap but the shapes
+  // do not. A compound mover reports the child that reaches in, and only it.
+  enum Zone { BOX2, SPHERE1 };                 // 2 × 2 × 2 box; sphere of radius 1
+  enum Mover { BALL, CAPSULE, CUBE, COMPOUND };  // r 0.5; r 0.5 h 2 upright; 1 × 1 × 1; two balls
+  struct Case {
+    Zone zone;
+    Mover mover;
+    Vec3 at;
+    bool overlaps;
+  };
+  const Case cases[] = {
+      {BOX2, BALL, {1.48f, 0, 0}, true},
+      {BOX2, BALL, {1.52f, 0, 0}, false},
+      {BOX2, BALL, {1.4f, 1.4f, 0}, false},  // beside the corner
+      {BOX2, BALL, {1.3f, 1.3f, 0}, true},
+      {BOX2, BALL, {0, 0, 0}, true},  // deep inside
+      {BOX2, CAPSULE, {0, 1.98f, 0}, true},
+      {BOX2, CAPSULE, {0, 2.02f, 0}, false},
+      {BOX2, CAPSULE, {0, 0.2f, 0}, true},  // the capsule's segment inside the box
+      {BOX2, CUBE, {1.48f, 0, 0}, true},
+      {BOX2, CUBE, {1.52f, 0, 0}, false},
+      {SPHERE1, CUBE, {1.48f, 0, 0}, true},
+      {SPHERE1, CUBE, {1.52f, 0, 0}, false},
+      {SPHERE1, CUBE, {1.1f, 1.1f, 0}, true},
+      {SPHERE1, CUBE, {1.3f, 1.3f, 0}, false},  // beside the cube's corner
+      {SPHERE1, CAPSULE, {1.48f, 0.5f, 0}, true},
+      {SPHERE1, CAPSULE, {1.52f, 0.5f, 0}, false},
+      {BOX2, COMPOUND, {2.9f, 0, 0}, true},   // the near ball reaches in
+      {BOX2, COMPOUND, {3.02f, 0, 0}, false},
+  };
+  for (const Case& c : cases) {
+    Events log;
+    TestWorld w;
+    GameObject& zone = w.make("Zone");
+    if (c.zone == BOX2) {
+      auto& box = zone.add_component<BoxCollider>();
+      box.set_size({2, 2, 2});
+      box.set_is_trigger(true);
+    } else {
+      auto& sphere = zone.add_component<SphereCollider>();
+      sphere.set_radius(1);
+      sphere.set_is_trigger(true);
+    }
+    zone.add_component<ContactRecorder>(&log);
+    GameObject& mover = w.make("Mover", nullptr, {-10, 0, 0});
+    switch (c.mover) {
+      case BALL:
+        mover.add_component<SphereCollider>().set_radius(0.5f);
+        break;
+      case CAPSULE:
+        mover.add_component<CapsuleCollider>();
+        break;
+      case CUBE:
+        mover.add_component<BoxCollider>().set_size({1, 1, 1});
+        break;
+      case COMPOUND:
+        for (const float x : {-1.5f, 1.5f})
+          w.make(x < 0 ? "Near" : "Far", &mover, {x, 0, 0})
+              .add_component<SphereCollider>()
+              .set_radius(0.5f);
+        break;
+    }
+    mover.add_component<Rigidbody>().set_is_kinematic(true);
+    run_steps(w, 1);
+    mover.transform().set_position(c.at);
+    run_steps(w, 1);
+    const std::string who = c.mover == COMPOUND ? "Near" : "Mover";
+    const Events expected =
+        c.overlaps ? Events{"Zone:trigger_enter:" + who, "Zone:trigger_stay:" + who} : Events{};
+    EXPECT_EQ(log, expected) << "zone " << c.zone << ", mover " << c.mover << " at "
+                             << to_string(c.at);
+  }
+}
