@@ -8,7 +8,7 @@
 // set to the game's position and velocity before each step (and taken out of the world while the
 // game's racer is out of it), the same five ground probes per racing character and step (stopping
 // at the first hit), the autopilot's look-ahead rays and each character's shadow ray (one per
-// drawn frame, down to the ground below it). Printed at the end: wall time per
+// drawn frame, down to the ground below it: none headless). Printed at the end: wall time per
 // simulated second of both, their ratio, the game's speed against real time, and the heap
 // allocations per race frame counted by the counting allocator of this program. With
 // RR_BENCH_ALLOC_TRACE=1 in the environment, the stack of every counted allocation goes to
@@ -219,13 +219,18 @@ class StepRecorder : public engine::Behaviour {
     out->moves.push_back(std::move(moves));
   }
 
-  /// After the frame's visuals: the shadow rays they cast (CharacterVisual::place_shadow).
+  /// After the frame's visuals: the shadow rays they cast (CharacterVisual::place_shadow casts
+  /// one per drawn frame, so a headless race casts none).
   void late_update() override {
     if (!out) return;
-    for (const game::CharacterVisual* v : visuals)
-      if (v->is_active_and_enabled() && v->shadow())
+    shadow_rays.resize(visuals.size());
+    for (std::size_t i = 0; i < visuals.size(); ++i) {
+      const game::CharacterVisual* v = visuals[i];
+      for (; shadow_rays[i] < v->shadow_rays(); ++shadow_rays[i])
         pending.push_back({v->transform().position(), v->shadow_reach});
+    }
   }
+  std::vector<long> shadow_rays;  // each visual's rays seen so far
 };
 
 /// The game scene in a round-0 race on course 1, the player's character on the autopilot.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/physics/physics_world.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/scene.h"
@@ -327,6 +328,11 @@ void CharacterVisual::apply(float clock) {
 
 void CharacterVisual::place_shadow() {
   if (!shadow_) return;
+  // The shadow is only seen in a drawn frame: headless, its long ray down would be the costliest
+  // query of a race frame for nothing.
+  auto* renderer = scene().find_service<engine::Renderer>();
+  if (!renderer || !renderer->backend().draws()) return;
+  ++shadow_rays_;
   engine::MeshRenderer& r = *shadow_;
   const Vec3 from = transform().position();
   const int ground = engine::layers().get_mask({"Ground"});

@@ -55,8 +55,11 @@ class CharacterVisual : public engine::Behaviour {
   const Pose& pose() const { return current_; }
   /// The object holding the body's parts (null until the body is built).
   engine::Transform* body_root() const { return root_.get(); }
-  /// The shadow's renderer (null until built or when it casts none).
+  /// The shadow's renderer (null until built or when it casts none). It is placed only while the
+  /// scene's renderer draws (a window), in the frame's late update.
   engine::MeshRenderer* shadow() const { return shadow_.get(); }
+  /// Rays cast down to place the shadow so far (one per drawn frame while it is shown).
+  long shadow_rays() const { return shadow_rays_; }
 
   void awake() override;
   void late_update() override;
@@ -82,6 +85,7 @@ class CharacterVisual : public engine::Behaviour {
   int state_ = -1;
   float state_time_ = 0;
   float clock_ = 0;
+  long shadow_rays_ = 0;
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <tuple>
@@ -11,6 +12,8 @@
 #include "engine/animation/animator.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
+#include "engine/render/render_backend.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/layers.h"
 #include "game/character/character_visual.h"
 #include "game/character/player_skin_controller.h"
@@ -22,8 +25,28 @@ using game::CharacterVisual;
 
 namespace {
 
+/// A backend that draws (into nothing): the frames of a window, as the shadow needs them.
+class DrawingBackend : public RenderBackend {
+ public:
+  std::string name() const override { return "drawing"; }
+  bool draws() const override { return true; }
+  void draw(const RenderFrame&) override { ++frames_; }
+  bool read_pixels(Sprite&) override { return false; }
+  long frames() const override { return frames_; }
+
+ private:
+  long frames_ = 0;
+};
+
 /// A character standing on a ground slab: the animator on the root, a visual on a skin child.
+/// Its frames are drawn unless `drawn` is false (a headless run).
 struct Stage {
+  explicit Stage(bool drawn = true) {
+    if (drawn) w.scene.service<Renderer>().set_backend(std::make_unique<DrawingBackend>());
+    // The character's own capsule must not catch the shadow's ray.
+    character.add_component<CapsuleCollider>();
+    w.run_frames(1);
+  }
   TestWorld w;
   GameObject& ground = [this]() -> GameObject& {
     GameObject& g = w.make("Ground", nullptr, {0, -0.5f, 0});
@@ -36,11 +59,6 @@ struct Stage {
   GameObject& skin = w.make("Skin", &character);
   CharacterVisual& visual = skin.add_component<CharacterVisual>();
 
-  Stage() {
-    // The character's own capsule must not catch the shadow's ray.
-    character.add_component<CapsuleCollider>();
-    w.run_frames(1);
-  }
   void play(int state, float seconds) {
     animator.set_integer("State", state);
     animator.set_float("Speed", 1);
@@ -143,6 +161,14 @@ TEST(CharacterVisual, TheShadowLiesOnTheGroundBelowAndShrinksWithHeight) {
   s.character.transform().set_position({0, 1, 0});
   s.w.run_frames(1);
   EXPECT_TRUE(shadow->enabled());
+}
+
+TEST(CharacterVisual, TheShadowLooksForGroundOnlyInDrawnFrames) {
+  for (const bool drawn : {true, false}) {
+    Stage s(drawn);
+    s.w.run_frames(9);
+    EXPECT_EQ(s.visual.shadow_rays(), drawn ? 10 : 0) << (drawn ? "drawn" : "headless");
+  }
 }
 
 TEST(CharacterVisual, OnlyTheSkinOnShowBuildsItsBody) {
