@@ -1,7 +1,5 @@
 #include "engine/physics/bullet_world.h"
 
-#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
-
 #include <algorithm>
 #include <cmath>
 #include <tuple>
@@ -13,6 +11,7 @@
 #include "engine/physics/collision.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/shape_queries.h"
 #include "engine/physics/sphere_collider.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
@@ -192,22 +191,6 @@ class BulletWorld::Dispatcher : public btCollisionDispatcher {
   BulletWorld& world_;
 };
 
-namespace {
-
-/// Whether two convex shapes at their poses overlap (touching surfaces do not). Bullet's convex
-/// shapes are a core grown by their margin (a capsule's core is its segment, a sphere's its
-/// centre, a box's the box shrunk by its margin), so the cores' distance tells.
-bool convex_overlap(const btConvexShape& a, const btTransform& ta, const btConvexShape& b,
-                    const btTransform& tb) {
-  btGjkEpaSolver2::sResults r;
-  const btVector3 guess = tb.getOrigin() - ta.getOrigin();
-  if (btGjkEpaSolver2::Distance(&a, ta, &b, tb, guess, r))
-    return r.distance < a.getMarginNonVirtual() + b.getMarginNonVirtual();
-  if (r.status == btGjkEpaSolver2::sResults::Penetrating) return true;
-  return btGjkEpaSolver2::Penetration(&a, ta, &b, tb, guess, r);  // GJK gave up: the full test
-}
-
-}  // namespace
 
 void BulletWorld::overlap_trigger(const btCollisionObject* o0, const btCollisionObject* o1) {
   // A trigger is always its own object with one convex shape; the other side may be a body
@@ -235,24 +218,44 @@ void BulletWorld::overlap_trigger(const btCollisionObject* o0, const btCollision
   }
 }
 
-/// The nearest solid collider on the mask; compound children are filtered one by one.
+/// The nearest solid collider on the mask; compound children are filtered one by one. Boxes,
+/// spheres and capsules are tested here, exactly (shape_queries.h), as the broadphase meets them:
+/// Bullet's own ray test (a convex cast that iterates) is kept for any other shape.
 class BulletWorld::RayCallback : public btCollisionWorld::RayResultCallback {
  public:
-  explicit RayCallback(int mask) : mask_(static_cast<std::uint32_t>(mask)) {}
+  RayCallback(int mask, const btVector3& from, const btVector3& to)
+      : from_(from), to_(to), mask_(static_cast<std::uint32_t>(mask)) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    const ColliderEntry* e = nullptr;
+    ColliderEntry* e = nullptr;
     if (o->getUserIndex() == kColliderObject) {
-      e = static_cast<const ColliderEntry*>(o->getUserPointer());
+      e = static_cast<ColliderEntry*>(o->getUserPointer());
     } else {
       // A body shaped by one collider is that collider: skip it here, before the shape test,
       // when the ray would not see it (a runner's ground probe starts inside its own capsule).
       const auto* b = static_cast<const BodyEntry*>(o->getUserPointer());
-      if (b->compound) return true;         // its children are filtered one by one
+      if (b->compound) {
+        bool bullets = false;  // a child only Bullet can test
+        for (int i = 0; i < b->compound->getNumChildShapes(); ++i) {
+          ColliderEntry* child = b->solids[static_cast<std::size_t>(i)];
+          if (child->trigger || !seen(child->layer)) continue;
+          const btCollisionShape& shape = *b->compound->getChildShape(i);
+          if (!has_exact_ray_test(shape)) {
+            bullets = true;
+            continue;
+          }
+          test(shape, o->getWorldTransform() * b->compound->getChildTransform(i), o, child);
+        }
+        return bullets;  // Bullet tests every child again; addSingleResult keeps the nearest
+      }
       if (b->solids.empty()) return false;  // an empty shape: nothing to hit
       e = b->solids.front();
     }
-    return !e->trigger && seen(e->layer);
+    if (e->trigger || !seen(e->layer)) return false;
+    const btCollisionShape& shape = *o->getCollisionShape();
+    if (!has_exact_ray_test(shape)) return true;
+    test(shape, o->getWorldTransform(), o, e);
+    return false;
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
     const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -272,6 +275,18 @@ class BulletWorld::RayCallback : public btCollisionWorld::RayResultCallback {
 
  private:
   bool seen(int layer) const { return (mask_ >> layer) & 1u; }
+  /// Keeps the shape's hit if it is the nearest so far (the broadphase calls are const).
+  void test(const btCollisionShape& shape, const btTransform& pose, const btCollisionObject* o,
+            ColliderEntry* e) const {
+    const auto h = ray_hit(shape, pose, from_, to_);
+    if (!h || (hit && h->fraction >= m_closestHitFraction)) return;
+    auto& self = const_cast<RayCallback&>(*this);
+    self.hit = e;
+    self.m_closestHitFraction = h->fraction;
+    self.m_collisionObject = o;
+    self.normal = h->normal;
+  }
+  btVector3 from_, to_;
   std::uint32_t mask_;
 };
 
@@ -1118,7 +1133,7 @@ std::optional<RaycastHit> BulletWorld::raycast(Vec3 origin, Vec3 direction, floa
   sync_structure();
   const btVector3 from = to_bt(origin);
   const btVector3 to = to_bt(origin + dir * length);
-  RayCallback cb(layer_mask);
+  RayCallback cb(layer_mask, from, to);
   world_->rayTest(from, to, cb);
   if (!cb.hit) return std::nullopt;
   RaycastHit hit;
