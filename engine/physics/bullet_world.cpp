@@ -325,6 +325,14 @@ BulletWorld::BulletWorld()
   world_->setForceUpdateAllAabbs(false);
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
   masks_.fill(0xFFFFFFFFu);
+  // Room for the contacts of a busy course from the start, so a step that sets a new high of
+  // touching pairs does not allocate (beyond this they grow as they must).
+  constexpr std::size_t kPairRoom = 512;
+  pairs_.reserve(kPairRoom);
+  touching_.reserve(kPairRoom);
+  exits_.reserve(kPairRoom);
+  fresh_.reserve(kPairRoom);
+  trigger_overlaps_.reserve(kPairRoom);
   // A process-wide hook; it reads only the objects it is handed, so several worlds can share it.
   gContactAddedCallback = material_contact_added;
 }
