@@ -1,5 +1,8 @@
 #include "counting_allocator.h"
 
+#include <execinfo.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -30,6 +33,22 @@ void* counted_alloc(std::size_t size, std::size_t align = 0) {
 namespace bench {
 void set_allocation_hook(AllocationHook hook) noexcept {
   g_hook.store(hook, std::memory_order_relaxed);
+}
+
+bool allocation_trace_wanted() {
+  const char* trace = std::getenv("RR_BENCH_ALLOC_TRACE");
+  if (!trace || *trace != '1') return false;
+  void* warm[1];
+  ::backtrace(warm, 1);
+  return true;
+}
+
+void write_allocation_stack() noexcept {
+  void* frames[24];
+  const int n = ::backtrace(frames, 24);
+  static const char kRule[] = "-- allocation in a frame\n";
+  [[maybe_unused]] const auto written = ::write(2, kRule, sizeof kRule - 1);
+  ::backtrace_symbols_fd(frames, n, 2);
 }
 }  // namespace bench
 

@@ -16,7 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include "counting_allocator.h"
-#include <execinfo.h>
 
 #include <btBulletDynamicsCommon.h>
 
@@ -32,7 +31,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include "content/game_scene.h"
 #include "engine/core/random.h"
@@ -62,20 +60,11 @@ std::atomic<bool> g_counting{false};
 std::atomic<long> g_allocations{0};
 bool g_trace = false;
 
-/// Writes the caller's stack to standard error without allocating.
-[[gnu::noinline]] void trace_allocation() {
-  void* frames[24];
-  const int n = ::backtrace(frames, 24);
-  static const char kRule[] = "-- allocation in a race frame\n";
-  [[maybe_unused]] const auto written = ::write(2, kRule, sizeof kRule - 1);
-  ::backtrace_symbols_fd(frames, n, 2);
-}
-
 /// Counts (and, when asked, traces) every allocation while a race frame runs.
 void count_allocation(std::size_t) {
   if (g_counting.load(std::memory_order_relaxed)) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (g_trace) trace_allocation();
+    if (g_trace) bench::write_allocation_stack();
   }
 }
 [[maybe_unused]] const bool g_hook_installed = (bench::set_allocation_hook(&count_allocation), true);
@@ -586,11 +575,7 @@ BENCHMARK(BM_MatchRace_BareBullet)->Iterations(4)->Unit(benchmark::kMillisecond)
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const char* trace = std::getenv("RR_BENCH_ALLOC_TRACE"); trace && *trace == '1') {
-    void* warm[1];
-    ::backtrace(warm, 1);  // loads the unwinder now: its first use allocates
-    g_trace = true;
-  }
+  g_trace = bench::allocation_trace_wanted();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -42,10 +42,15 @@ namespace {
 // and its worker threads are not ours to count.
 thread_local bool t_counting = false;
 long g_allocations = 0;
+/// RR_BENCH_ALLOC_TRACE=1: the stack of every counted allocation goes to standard error.
+const bool g_trace = bench::allocation_trace_wanted();
 
-/// Counts the allocations of the frame's own thread while a frame runs.
+/// Counts (and, when asked, traces) the allocations of the frame's own thread while a frame runs.
 void count_allocation(std::size_t) {
-  if (t_counting) ++g_allocations;
+  if (t_counting) {
+    ++g_allocations;
+    if (g_trace) bench::write_allocation_stack();
+  }
 }
 [[maybe_unused]] const bool g_hook_installed = (bench::set_allocation_hook(&count_allocation), true);
 
