@@ -84,10 +84,34 @@ void Scene::collect_subtree(GameObject& root, std::vector<GameObject*>& out) con
   for (Transform* c : root.transform().children()) collect_subtree(c->game_object(), out);
 }
 
+/// Borrows the lists of the current nesting depth for one walk and empties them afterwards.
+class Scene::SubtreeLease {
+ public:
+  explicit SubtreeLease(Scene& scene) : scene_(scene) {
+    if (scene.subtree_depth_ == scene.subtree_lists_.size())
+      scene.subtree_lists_.push_back(std::make_unique<SubtreeLists>());
+    lists_ = scene.subtree_lists_[scene.subtree_depth_++].get();
+  }
+  ~SubtreeLease() {
+    lists_->objects.clear();
+    lists_->lives.clear();  // the walk's hold on the lifetimes ends with it
+    --scene_.subtree_depth_;
+  }
+  SubtreeLease(const SubtreeLease&) = delete;
+  SubtreeLease& operator=(const SubtreeLease&) = delete;
+  std::vector<GameObject*>& objects() { return lists_->objects; }
+  std::vector<std::shared_ptr<Lifetime>>& lives() { return lists_->lives; }
+
+ private:
+  Scene& scene_;
+  SubtreeLists* lists_;
+};
+
 void Scene::wake_subtree(GameObject& root) {
-  std::vector<GameObject*> objs;
+  SubtreeLease lease(*this);
+  std::vector<GameObject*>& objs = lease.objects();
   collect_subtree(root, objs);
-  std::vector<std::shared_ptr<Lifetime>> lives;
+  std::vector<std::shared_ptr<Lifetime>>& lives = lease.lives();
   for (GameObject* g : objs) {
     g->loaded_ = true;
     lives.push_back(g->lifetime());
@@ -113,9 +137,10 @@ void Scene::activation_changed(GameObject& root, bool now_active) {
     wake_subtree(root);
     return;
   }
-  std::vector<GameObject*> objs;
+  SubtreeLease lease(*this);
+  std::vector<GameObject*>& objs = lease.objects();
   collect_subtree(root, objs);
-  std::vector<std::shared_ptr<Lifetime>> lives;
+  std::vector<std::shared_ptr<Lifetime>>& lives = lease.lives();
   for (GameObject* g : objs) lives.push_back(g->lifetime());
   for (std::size_t i = 0; i < objs.size(); ++i) {
     if (!lives[i]->alive || objs[i]->active_in_hierarchy()) continue;

@@ -141,6 +141,16 @@ class Scene {
   void destroy_now(GameObject& go);
   void destroy_component_now(Component& c);
   void collect_subtree(GameObject& root, std::vector<GameObject*>& out) const;
+  /// The lists a wake or a deactivation walks: kept between calls, one pair per nesting depth
+  /// (a behaviour enabled or disabled on the way may wake or deactivate another subtree), so a
+  /// character coming back to its checkpoint allocates nothing here.
+  struct SubtreeLists {
+    std::vector<GameObject*> objects;
+    std::vector<std::shared_ptr<Lifetime>> lives;
+  };
+  class SubtreeLease;
+  std::vector<std::unique_ptr<SubtreeLists>> subtree_lists_;
+  std::size_t subtree_depth_ = 0;
   template <typename Fn>
   void for_each_ticking(Fn&& fn);
 
