@@ -153,6 +153,10 @@ void main() {
 // The UI atlas: pages of this many texels a side, at most this many pages, and sprites up to this
 // size a side go into it (bigger ones get a texture of their own).
 constexpr int kAtlasSize = 2048;
+// A page starts this many rows tall and doubles when its shelves reach the bottom, up to
+// kAtlasSize: the first screen needs a few glyphs, and a full page costs the driver 16 MB to
+// allocate and clear before the first frame can show.
+constexpr int kFirstPageRows = 256;
 constexpr std::size_t kMaxAtlasPages = 3;
 constexpr int kMaxAtlasSprite = 512;
 // Number of primitive meshes.
@@ -334,11 +338,14 @@ struct GlRenderBackend::Impl {
   // The UI atlas: RGBA pages holding sprites and glyphs (glyphs as white with their coverage as
   // alpha), so a whole UI usually draws with one texture.
   std::vector<GLuint> pages;
+  std::vector<int> page_rows;  // the height of each page in texels (all are kAtlasSize wide)
   std::unordered_map<const Sprite*, SpriteEntry> sprites;
   std::unordered_map<std::uint64_t, AtlasSlot> glyph_slots;
   int pen_x = 0, pen_y = 0, shelf = 0;  // packing cursor on the last page
   bool atlas_warned = false;
-  GLuint atlas_fbo = 0;  // framebuffer that clears new atlas pages
+  GLuint atlas_fbo = 0;       // framebuffer that clears new atlas pages and receives grown ones
+  GLuint atlas_read_fbo = 0;  // framebuffer a page is copied from when it grows
+  bool pages_grow = true;     // false once the driver could not clear or copy a page
 
   // Scratch lists kept between frames, so a steady frame allocates nothing.
   std::vector<Instance> instances;
@@ -355,9 +362,12 @@ struct GlRenderBackend::Impl {
   RenderStats stats;
 
   void upload_mesh(PrimitiveType type);
-  GLuint new_page();
+  GLuint new_page(int rows);
   /// Fills a new atlas page with its blank texels on the GPU; false when it cannot.
-  bool clear_page(GLuint page);
+  bool clear_page(GLuint page, int rows);
+  /// Doubles the last page's height until `rows_needed` fit, keeping what it holds; false when
+  /// the page is at full size or cannot grow.
+  bool grow_last_page(int rows_needed);
   void reset_atlas();
   bool reserve(int w, int h, AtlasSlot& slot);
   bool place_glyph(const GlyphCache::Glyph& g);
@@ -405,21 +415,21 @@ void GlRenderBackend::Impl::upload_mesh(PrimitiveType type) {
   g.count = static_cast<GLsizei>(m.indices.size());
 }
 
-GLuint GlRenderBackend::Impl::new_page() {
+GLuint GlRenderBackend::Impl::new_page(int rows) {
   GLuint t = 0;
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               nullptr);
-  if (!clear_page(t)) {
-    // No framebuffer for the clear: the same texels built here and uploaded (16 MB a page).
-    std::vector<std::uint8_t> blank(static_cast<std::size_t>(kAtlasSize) * kAtlasSize * 4, 255);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, rows, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  if (!clear_page(t, rows)) {
+    // No framebuffer for the clear: the same texels built here and uploaded.
+    pages_grow = false;
+    std::vector<std::uint8_t> blank(static_cast<std::size_t>(kAtlasSize) * rows * 4, 255);
     for (std::size_t i = 0; i < blank.size() / 4; ++i) {
       const std::size_t x = i % kAtlasSize, y = i / kAtlasSize;
       if (x >= kWhiteBlock || y >= kWhiteBlock) blank[i * 4 + 3] = 0;
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kAtlasSize, kAtlasSize, GL_RGBA, GL_UNSIGNED_BYTE,
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kAtlasSize, rows, GL_RGBA, GL_UNSIGNED_BYTE,
                     blank.data());
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -429,7 +439,7 @@ GLuint GlRenderBackend::Impl::new_page() {
   return t;
 }
 
-bool GlRenderBackend::Impl::clear_page(GLuint page) {
+bool GlRenderBackend::Impl::clear_page(GLuint page, int rows) {
   // Transparent white: glyph edges filter towards white, not towards black.
   // The corner block is opaque white, for plain colour quads in the same batch as the rest.
   // Cleared by the driver: building 16 MB on the CPU and uploading it cost more than the rest of
@@ -450,7 +460,7 @@ bool GlRenderBackend::Impl::clear_page(GLuint page) {
     glClearColor(1, 1, 1, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, kWhiteBlock, kWhiteBlock);
+    glScissor(0, 0, kWhiteBlock, std::min(kWhiteBlock, rows));
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
   }
@@ -465,6 +475,51 @@ bool GlRenderBackend::Impl::clear_page(GLuint page) {
   return ok;
 }
 
+bool GlRenderBackend::Impl::grow_last_page(int rows_needed) {
+  const int old_rows = page_rows.back();
+  if (!pages_grow || old_rows >= kAtlasSize) return false;
+  int rows = old_rows;
+  while (rows < rows_needed && rows < kAtlasSize) rows *= 2;
+  rows = std::min(rows, kAtlasSize);
+  if (rows < rows_needed) return false;
+  const GLuint grown = new_page(rows);
+  if (!pages_grow) {
+    glDeleteTextures(1, &grown);
+    return false;
+  }
+  // The old rows move over as they are, so every slot keeps its place and its texels.
+  if (!atlas_read_fbo) glGenFramebuffers(1, &atlas_read_fbo);
+  GLint drawn = 0, read = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+  const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, atlas_read_fbo);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pages.back(), 0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, atlas_fbo);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, grown, 0);
+  const bool ok = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE &&
+                  glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (ok) {
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, kAtlasSize, old_rows, 0, 0, kAtlasSize, old_rows, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+  }
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawn));
+  if (scissor) glEnable(GL_SCISSOR_TEST);
+  if (!ok) {
+    pages_grow = false;
+    glDeleteTextures(1, &grown);
+    return false;
+  }
+  glDeleteTextures(1, &pages.back());
+  pages.back() = grown;
+  page_rows.back() = rows;
+  return true;
+}
+
 void GlRenderBackend::Impl::reset_atlas() {
   glyph_slots.clear();
   for (auto it = sprites.begin(); it != sprites.end();) {
@@ -476,6 +531,7 @@ void GlRenderBackend::Impl::reset_atlas() {
   if (!pages.empty()) {
     glDeleteTextures(static_cast<GLsizei>(pages.size()), pages.data());
     pages.clear();
+    page_rows.clear();
   }
 }
 
@@ -483,23 +539,26 @@ bool GlRenderBackend::Impl::reserve(int w, int h, AtlasSlot& slot) {
   // Shelf packing; each image gets a one-texel border of its own plus a texel of space.
   const int need_w = w + 3, need_h = h + 3;
   if (w <= 0 || h <= 0 || need_w > kAtlasSize || need_h > kAtlasSize) return false;
-  if (pages.empty()) {
-    pages.push_back(new_page());
+  // A new page is as small as the image allows (or full size where pages cannot grow).
+  auto start_page = [&] {
+    int rows = kFirstPageRows;
+    while (rows < need_h) rows *= 2;
+    if (!pages_grow) rows = kAtlasSize;
+    pages.push_back(new_page(rows));
+    page_rows.push_back(rows);
     pen_x = kWhiteBlock;
     pen_y = 0;
     shelf = kWhiteBlock;
-  }
+  };
+  if (pages.empty()) start_page();
   if (pen_x + need_w > kAtlasSize) {
     pen_x = 0;
     pen_y += shelf;
     shelf = 0;
   }
-  if (pen_y + need_h > kAtlasSize) {
+  if (pen_y + need_h > page_rows.back() && !grow_last_page(pen_y + need_h)) {
     if (pages.size() >= kMaxAtlasPages) return false;
-    pages.push_back(new_page());
-    pen_x = kWhiteBlock;
-    pen_y = 0;
-    shelf = kWhiteBlock;
+    start_page();
   }
   slot = {pages.size() - 1, pen_x + 1, pen_y + 1, w, h};
   pen_x += need_w;
@@ -754,7 +813,7 @@ void GlRenderBackend::Impl::draw_ui(const RenderFrame& f) {
   make_resident(f.ui);
   ui_vertices.clear();
   ui_batches.clear();
-  const float inv = 1.0f / static_cast<float>(kAtlasSize);
+  const float inv_u = 1.0f / static_cast<float>(kAtlasSize);
   for (const UiQuad& q : f.ui) {
     // Invisible quads (touch areas, hidden panels' backdrops) would only cost fill.
     if (q.color.a <= 0) continue;
@@ -776,16 +835,22 @@ void GlRenderBackend::Impl::draw_ui(const RenderFrame& f) {
       // Plain colour: the opaque white corner of the page in use keeps the quad in the batch.
       if (!pages.empty()) {
         texture = ui_batches.empty() ? pages[0] : ui_batches.back().texture;
-        if (std::find(pages.begin(), pages.end(), texture) == pages.end()) texture = pages[0];
-        const float mid = 0.5f * static_cast<float>(kWhiteBlock) * inv;
-        for (Vec2& t : uv) t = {mid, mid};
+        auto page = std::find(pages.begin(), pages.end(), texture);
+        if (page == pages.end()) page = pages.begin();
+        texture = *page;
+        const float mid = 0.5f * static_cast<float>(kWhiteBlock);
+        const int rows = page_rows[static_cast<std::size_t>(page - pages.begin())];
+        for (Vec2& t : uv) t = {mid * inv_u, mid / static_cast<float>(rows)};
       }
     }
     if (slot) {
       texture = pages[slot->page];
+      // Page heights are powers of two, so a texel's coordinate is the same exact number
+      // whatever the page has grown to.
+      const float inv_v = 1.0f / static_cast<float>(page_rows[slot->page]);
       for (Vec2& t : uv)
-        t = {(static_cast<float>(slot->x) + t.x * static_cast<float>(slot->w)) * inv,
-             (static_cast<float>(slot->y) + t.y * static_cast<float>(slot->h)) * inv};
+        t = {(static_cast<float>(slot->x) + t.x * static_cast<float>(slot->w)) * inv_u,
+             (static_cast<float>(slot->y) + t.y * static_cast<float>(slot->h)) * inv_v};
     }
     if (ui_batches.empty() || ui_batches.back().texture != texture ||
         ui_batches.back().clipped != q.clipped ||
@@ -847,6 +912,7 @@ void GlRenderBackend::Impl::release() {
     if (s.texture) glDeleteTextures(1, &s.texture);
   if (!pages.empty()) glDeleteTextures(static_cast<GLsizei>(pages.size()), pages.data());
   if (atlas_fbo) glDeleteFramebuffers(1, &atlas_fbo);
+  if (atlas_read_fbo) glDeleteFramebuffers(1, &atlas_read_fbo);
   for (const MeshProgram& p : mesh_programs) glDeleteProgram(p.program);
   glDeleteProgram(particle_program);
   glDeleteProgram(ui_program);

@@ -206,6 +206,45 @@ TEST(GlRenderBackend, AtlasSpritesAndLargeOnesShowTheirOwnPixels) {
   EXPECT_EQ(g.gl->last_stats().draw_calls, 2) << "the atlas, then the big sprite";
 }
 
+TEST(GlRenderBackend, AnAtlasThatGrowsKeepsWhatItHeldAndPlacesTheNewImages) {
+  GlWorld g;
+  g.camera.set_enabled(false);  // the UI alone
+  Canvas& canvas = Canvas::create(g.w.scene, "Canvas");
+  canvas.set_scale_mode(Canvas::ScaleMode::CONSTANT_PIXEL_SIZE);
+  RectTransform& label = ui_box(g.w.scene, "Label", {0, 64, 128, 64}, canvas.transform());
+  Text& text = label.game_object().add_component<Text>();
+  text.text = "Grow";
+  text.font_size = 40;
+  text.color = kBlue;
+  RectTransform& tile = ui_box(g.w.scene, "Tile", {0, 32, 32, 32}, canvas.transform());
+  tile.game_object().add_component<Image>().sprite = SpriteFactory::solid(8, 8, kRed, "tile");
+  const Sprite before = g.shot();
+
+  // Images that take far more rows than the first frame needed, placed beside the screen; the
+  // last one is on show.
+  for (int i = 0; i < 18; ++i) {
+    RectTransform& box = ui_box(g.w.scene, "Big", {200, 0, 32, 32}, canvas.transform());
+    box.game_object().add_component<Image>().sprite =
+        SpriteFactory::solid(300, 300, Color{0, 1, 0, 1}, "big" + std::to_string(i));
+  }
+  RectTransform& last = ui_box(g.w.scene, "Last", {64, 0, 32, 32}, canvas.transform());
+  last.game_object().add_component<Image>().sprite =
+      SpriteFactory::solid(300, 300, Color{1, 1, 0, 1}, "last");
+  const Sprite after = g.shot();
+
+  int changed = 0, inked = 0;
+  for (int y = 32; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const Rgb a = at(before, x, y), b = at(after, x, y);
+      changed += a.r != b.r || a.g != b.g || a.b != b.b;
+      inked += y >= 64 && b.b > 128;
+    }
+  EXPECT_EQ(changed, 0) << "the label and the tile, placed before the atlas grew, draw the same";
+  EXPECT_GT(inked, 50) << "the label shows";
+  EXPECT_TRUE(near(at(after, 16, 48), kRed)) << "the tile shows";
+  EXPECT_TRUE(near(at(after, 80, 16), Color{1, 1, 0, 1})) << "an image placed after growing";
+}
+
 TEST(SdlWindow, FocusFollowsTheSystemsFocusEvents) {
   GlWorld g;
   EXPECT_TRUE(g.win.has_focus()) << "a window that never heard of focus has it";
