@@ -32,9 +32,13 @@ class AdScreenView : public engine::Behaviour, public engine::ads::AdScreen {
   /// Called by the network in every render step while an ad shows.
   void draw(const engine::ads::AdScreenState& state) override;
 
+  /// Builds the canvas, the overlay (hidden) and its parts.
   void awake() override;
+  /// Becomes the simulated network's ad screen.
   void on_enable() override;
+  /// Stops being the network's ad screen and hides the overlay.
   void on_disable() override;
+  /// Hides the overlay once a frame has passed without a draw: the ad has closed.
   void late_update() override;
 
  private:

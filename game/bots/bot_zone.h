@@ -18,6 +18,7 @@ class BotZone : public engine::Behaviour {
   /// The zones that may follow this one.
   std::vector<engine::Ref<BotZone>> next_zone;
 
+  /// Finds the zone's box on its own object.
   void awake() override;
   /// A successor drawn uniformly from `next_zone`; a zone without successors answers itself, so
   /// a bot keeps heading into it.

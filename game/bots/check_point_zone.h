@@ -9,6 +9,7 @@ namespace game {
 /// into the race.
 class CheckPointZone : public engine::Behaviour {
  public:
+  /// Finds the zone's box on its own object.
   void awake() override;
   /// A random point within the world bounds of the zone's box, drawn like a navigation zone's
   /// (its own position if it has no box).

@@ -29,6 +29,7 @@ class ControlPadDriver {
   /// not worth a drag event.
   static constexpr float kSteadyShare = 0.015f;
 
+  /// A driver with no controls: it presses nothing until one with controls is assigned over it.
   ControlPadDriver() = default;
   /// A driver that queues into `input` and presses `stick` and `jump_button`.
   ControlPadDriver(engine::Input& input, engine::Ref<VirtualStick> stick,

@@ -22,7 +22,10 @@ class KeyControls : public engine::Behaviour {
   /// they cancel out.
   engine::Vec2 key_direction() const;
 
+  /// Holds the stick towards the pad's analog stick or the held keys and raises the jump flag on
+  /// space; while the controls are hidden it lets everything go.
   void update() override;
+  /// Lifts the synthetic finger so nothing stays pressed.
   void on_disable() override;
 
  private:

@@ -21,9 +21,11 @@ class Ragdoll : public engine::Behaviour {
   /// The limbs' rigid bodies, each with its collider on the same object.
   std::vector<engine::Ref<engine::Rigidbody>> rigidbodies;
 
+  /// Takes the animated setting and the idle state.
   void start() override;
   /// Ragdoll (true) or animated (false). The animation controller follows 0.1 s later.
   void set_ragdol(bool is_ragdoll);
+  /// Names callable by delayed calls ("update_animator").
   const engine::MethodTable& methods() const override;
 
   /// The mode last set.

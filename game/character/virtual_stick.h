@@ -53,12 +53,21 @@ class VirtualStick : public engine::Behaviour,
   /// Switches touch handling on or off; switching off also zeroes the direction and deflection.
   void set_active(bool is_active);
 
+  /// Starts active; with `hide_on_release`, hidden until touched.
   void awake() override;
+  /// Runs the tap and swipe timers of the current touch.
   void update() override;
+  /// A finger lands: shows the stick (at the finger with `hide_on_release`) and starts a tap.
   void on_pointer_down(const engine::PointerEventData& event) override;
+  /// The finger lifts: classifies the touch as a tap or a swipe, recentres or hides the stick and
+  /// zeroes the direction and deflection.
   void on_pointer_up(const engine::PointerEventData& event) override;
+  /// A drag begins: the touch is no tap, the swipe timer starts.
   void on_begin_drag(const engine::PointerEventData& event) override;
+  /// Moves the knob with the finger (held on the rim or dragging the base along) and sets `axis`
+  /// and `velocity`.
   void on_drag(const engine::PointerEventData& event) override;
+  /// The drag ends; the stick drag is over.
   void on_end_drag(const engine::PointerEventData& event) override;
 
  private:

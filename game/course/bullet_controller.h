@@ -14,7 +14,9 @@ class BulletController : public engine::Behaviour {
   /// Distance from the start at which a flight ends.
   static constexpr float kRange = 20;
 
+  /// Remembers its muzzle, leaves it for the scene root (keeping its world pose) and hides.
   void awake() override;
+  /// Moves a flying bullet one step forward; at `kRange` from its start it hides.
   void fixed_update() override;
   /// Starts a flight from the muzzle, `speed` world units per physics step. A bullet in flight
   /// starts over.

@@ -19,8 +19,11 @@ class Cannon : public engine::Behaviour {
   /// Launch speed of a ball, in world units per second.
   float fire_velocity = 0;
 
+  /// Starts the rhythm: the first shot after `timer_delay`, then one every `fire_timer`.
   void on_enable() override;
+  /// Stops firing.
   void on_disable() override;
+  /// Names callable by delayed calls ("fire").
   const engine::MethodTable& methods() const override;
 
   /// The ball fired last (null before the first shot and once that ball is gone).

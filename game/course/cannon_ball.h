@@ -14,7 +14,9 @@ class CannonBall : public engine::Behaviour {
   /// Alternative looks (inactive in the template); one is activated, none is ever deactivated.
   std::vector<engine::Ref<engine::GameObject>> balls;
 
+  /// Shows one look at random and asks for "kill" 5 seconds later.
   void start() override;
+  /// Names callable by delayed calls ("kill").
   const engine::MethodTable& methods() const override;
 
  private:

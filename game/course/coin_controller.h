@@ -25,6 +25,8 @@ class CoinController : public engine::Behaviour {
   void play_picked();
   /// Hides the coin's visual; the end event of "Coin_picked_up" calls it.
   void on_anim_picked_up_ended();
+  /// Names callable by clip events and the course ("set_ready", "play_picked",
+  /// "on_anim_picked_up_ended").
   const engine::MethodTable& methods() const override;
 
   /// The coin's root (the visual's parent), or null.

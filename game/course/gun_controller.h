@@ -19,6 +19,7 @@ class GunController : public engine::Behaviour {
 
   /// Fires the next bullet (also callable by name: "fire").
   void fire();
+  /// Names callable by clips and delayed calls ("fire").
   const engine::MethodTable& methods() const override;
 
   /// The index of the bullet fired next.

@@ -11,6 +11,7 @@ class RotateObstacle : public engine::Behaviour {
   /// Only y is used: degrees per second about the local y axis (negative turns the other way).
   engine::Vec3 torque{0, 0, 0};
 
+  /// Turns the object by this frame's share of `torque.y`.
   void update() override;
 };
 

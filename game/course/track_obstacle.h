@@ -18,10 +18,14 @@ class TrackObstacle : public engine::Behaviour {
   /// World units per second.
   float speed = 1;
 
+  /// Puts the obstacle on `starting_index` and heads for the point after it.
   void start() override;
+  /// Moves along the current segment; the tick after a segment's end starts the next one.
   void update() override;
 
+  /// Index of the point the obstacle is heading for.
   int get_current_index() const { return current_index; }
+  /// Progress along the current segment: 0 at its start, above 1 once it has been run.
   float get_lerp_factor() const { return lerp_factor; }
 
  private:

@@ -27,8 +27,8 @@ class TouchList : public engine::Behaviour,
  public:
   /// How the pages are laid out.
   enum class ListType {
-    FULL = 0,  // side by side at full size
-    HALF = 1,  // shrunk, darkened and drawn closer together by distance from the centre
+    FULL = 0,  ///< side by side at full size
+    HALF = 1,  ///< shrunk, darkened and drawn closer together by distance from the centre
   };
   /// What the list is doing.
   enum class DragSTate { IDLE = 0, DRAG = 1, SNAP = 2 };

@@ -49,6 +49,7 @@ class CoinsController : public engine::Behaviour {
   /// The crown count changed: the crown label shows the profile's crowns at once.
   void update_crowns();
 
+  /// Names callable by buttons and clips ("show", "hide", "update_count", "update_crowns").
   const engine::MethodTable& methods() const override;
 
  private:

@@ -26,16 +26,26 @@ class DataManager {
 
   /// The profile record, stored as one JSON object with its members in this order.
   struct UserData {
+    /// Whether the tutorial round has been cleared; until then a match starts with it.
     bool tuto_done = false;
+    /// The player's display name; the player-name field (`ResizeTextInput`) edits it.
     std::string name = "Player1";
+    /// Coins owned, never below 0; a new profile starts with enough for one tier-0 skin.
     int coins_count = 250;
+    /// Crowns won: one per winner result, three when that reward is tripled; never below 0.
     int crowns_count = 0;
+    /// A level number kept for the options' reset, which puts it back to 0; no match reads it.
     int current_level = 0;
+    /// Index of the skin the player's character wears (0 to 23).
     int current_skin = 0;
+    /// Ownership by skin index; a new profile owns the first four skins.
     std::array<bool, kSkinCount> skin_unlocked = {true, true, true, true};
+    /// The sound option: whether sound effects play.
     bool sound_on = true;
+    /// The vibration option, kept with the profile and shown by the options panel.
     bool vibration_on = false;
 
+    /// Member by member (a saved record and the same record read back compare equal).
     friend bool operator==(const UserData&, const UserData&) = default;
   };
 

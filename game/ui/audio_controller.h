@@ -36,6 +36,7 @@ class AudioController : public engine::Behaviour {
   /// Plays `clip` once on channel 3.
   void play_fx2(const engine::AudioClipRef& clip);
 
+  /// Names callable by clips and buttons ("play_coin_collected", "play_hit").
   const engine::MethodTable& methods() const override;
 
  private:

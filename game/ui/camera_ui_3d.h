@@ -17,6 +17,7 @@ class CameraUI3D : public engine::Behaviour {
   /// Extra height; the 3D preview panel sets 0, 2 or 3.
   float camera_offset = 0;
 
+  /// Follows the screen's current ratio and the offset, every frame tick.
   void update() override;
 
  private:

@@ -25,6 +25,8 @@ class KeyShortcuts : public engine::Behaviour {
   /// Whether a tap at the button's centre would reach it now.
   static bool pressable(const engine::Button& button);
 
+  /// Presses the buttons of the keys that went down this frame (none while a text field is
+  /// edited, where Enter ends the edit instead).
   void update() override;
 };
 

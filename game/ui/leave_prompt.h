@@ -16,20 +16,24 @@ class LeavePrompt : public engine::Behaviour {
   engine::Ref<engine::Button> leave_button;
   /// The prompt's panel (hidden until asked).
   engine::Ref<engine::GameObject> panel;
-  /// The prompt's buttons: leave the race, or go on racing.
+  /// The prompt's LEAVE button: gives the round up.
   engine::Ref<engine::Button> confirm_button;
+  /// The prompt's STAY button: closes the prompt and the race goes on.
   engine::Ref<engine::Button> stay_button;
 
   /// Shows the prompt.
   void open();
-  /// Hides it and presses the race's leave button.
+  /// Hides it and presses the race's leave button, when that can still be pressed.
   void confirm();
   /// Hides it.
   void stay();
   /// Whether the prompt is up.
   bool is_open() const;
 
+  /// Wires the prompt's two buttons and hides the panel.
   void awake() override;
+  /// Escape opens or closes the prompt (not while a text field is edited); a race that ends
+  /// under the open prompt closes it.
   void update() override;
 };
 

@@ -17,6 +17,7 @@ class PlaySound : public engine::Behaviour {
   /// Plays `clip` once through the controller.
   void play();
 
+  /// Names callable by clips and buttons ("play").
   const engine::MethodTable& methods() const override;
 };
 

@@ -17,6 +17,7 @@ class ResizeCanvasToSafeSize : public engine::Behaviour {
   /// The screen height minus the safe area's top edge, in pixels, clamped to [0, 36].
   static float top_inset(const engine::Screen& screen);
 
+  /// Moves the panel's top edge down by the inset, converted to canvas units.
   void awake() override;
 
  private:

@@ -36,8 +36,11 @@ class ResizeTextInput : public engine::Behaviour {
   /// Widens the field to 250 until the next physics step fits it to the text again.
   void extend();
 
+  /// Puts the saved name in the field and the measuring label.
   void start() override;
+  /// Fits the field's width to the measured text.
   void fixed_update() override;
+  /// Names callable by events and clips ("extend").
   const engine::MethodTable& methods() const override;
 
  private:

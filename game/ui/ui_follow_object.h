@@ -16,7 +16,9 @@ class UIFollowObject : public engine::Behaviour {
   /// The followed 3D object.
   engine::Ref<engine::Transform> target;
 
+  /// Finds the element's own rectangle.
   void start() override;
+  /// Moves the element onto the target's screen point (nothing while the canvas has no camera).
   void update() override;
 
  private:
