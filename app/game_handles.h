@@ -21,13 +21,15 @@ struct GameHandles {
   engine::Ref<game::GameplayController> match;
   /// The result screen.
   engine::Ref<game::LevelCompleteUI> result_screen;
-  /// The main menu's panel and its play button.
+  /// The main menu's object; the menu pilot knows the menu is up while it is active.
   engine::Ref<engine::GameObject> main_menu;
+  /// The main menu's play button, which starts a match.
   engine::Ref<engine::Button> play_button;
   /// The in-race button that gives the round up.
   engine::Ref<engine::Button> leave_button;
-  /// The on-screen stick and jump button.
+  /// The on-screen stick that steers the player's character.
   engine::Ref<game::VirtualStick> stick;
+  /// The on-screen jump button's rectangle, where a synthetic finger presses it.
   engine::Ref<engine::RectTransform> jump_button;
 };
 

@@ -47,6 +47,7 @@ struct ScriptEvent {
     KEY_UP,        ///< `key` comes up
     SEED           ///< the random source starts again from `seed`
   };
+  /// The line's command; which of the fields below it uses is noted on each.
   Kind kind = Kind::WAIT;
   /// WAIT, STICK: the time; WAIT_FOR: the timeout.
   double seconds = 0;
@@ -74,6 +75,7 @@ struct InputScript {
 /// (or "FILE: what is wrong" when the file cannot be read).
 class ScriptError : public std::runtime_error {
  public:
+  /// Takes the one-line message.
   using std::runtime_error::runtime_error;
 };
 

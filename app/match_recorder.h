@@ -28,6 +28,8 @@ class MatchRecorder : public FrameClient {
   /// goes on with the random sequence as it is.
   void set_next_match_seed(std::optional<std::uint64_t> seed) { next_seed_ = seed; }
 
+  /// Compares the match, its racers and the profile with the last frame and writes down what
+  /// changed: matches and rounds opening and closing, finishes, deaths, stalls and payments.
   void after_tick(engine::Scene& scene) override;
   /// Closes what is still open when the run ends (the match stays "unfinished").
   void finish();

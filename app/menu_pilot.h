@@ -36,8 +36,12 @@ class MenuPilot : public FrameClient {
   /// A pilot over `game` that tells `recorder` of the matches it starts and rounds it leaves.
   MenuPilot(GameHandles game, MatchRecorder& recorder, Settings settings);
 
+  /// Once the screen that is up has been up for the think time, taps its button (play, next,
+  /// collect); in a race that has run past `give_up_after`, the leave button.
   void before_tick(engine::Scene& scene) override;
+  /// The pilot's matches are work the run waits for.
   bool has_work() const override { return true; }
+  /// Whether the matches asked for have been played.
   bool done() const override { return done_; }
 
   /// Called with each button the pilot taps, before the frame that delivers the tap.

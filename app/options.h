@@ -65,7 +65,9 @@ struct Options {
 /// What parsing decided: run with the options, or exit at once with `exit_status` (help printed:
 /// 0; a bad flag or value, already written as one line on stderr: 2).
 struct ParsedOptions {
+  /// The flags as given, with the defaults for the rest (meaningful only without `exit_status`).
   Options options;
+  /// Set when the app must exit at once instead of running: 0 after help, 2 after a bad flag.
   std::optional<int> exit_status;
 };
 

@@ -19,6 +19,7 @@ class ProgressLine : public FrameClient {
   ProgressLine(std::FILE* out, bool enabled, std::function<int()> matches_done, int matches);
   ~ProgressLine() override;
 
+  /// When enabled, rewrites the line once half a second of real time has passed since the last.
   void after_tick(engine::Scene& scene) override;
   /// Ends the line (a newline after the last update), once.
   void finish();

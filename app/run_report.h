@@ -48,9 +48,10 @@ struct RoundReport {
   std::optional<std::string> ending;
   /// The form of the result screen: "LOST", "ROUND" or "WIN"; none when it never opened.
   std::optional<std::string> result_form;
-  /// Coins and crowns paid into the profile from the round's start to the next round (or the
-  /// return to the menu).
+  /// Coins paid into the profile from the round's start to the next round (or the return to
+  /// the menu).
   int coins_paid = 0;
+  /// Crowns paid into the profile over the same stretch.
   int crowns_paid = 0;
   /// The player first, then the bots in spawn order.
   std::vector<RacerReport> racers;
@@ -67,9 +68,11 @@ struct MatchReport {
   bool tutorial = false;
   /// "won", "lost", "left", or "unfinished" when the run ended first.
   std::string outcome = "unfinished";
-  /// Sums over its rounds.
+  /// Coins paid over its rounds.
   int coins_paid = 0;
+  /// Crowns paid over its rounds.
   int crowns_paid = 0;
+  /// Its rounds in the order played (the tutorial's one round, or up to four).
   std::vector<RoundReport> rounds;
 };
 
@@ -81,14 +84,17 @@ struct RunReport {
   std::string input = "none";
   /// The script file, when one was played.
   std::optional<std::string> script;
-  /// Frames run and the game time they added up to.
+  /// Frames run.
   long frames = 0;
+  /// The game time those frames added up to, in seconds.
   double simulated_seconds = 0;
   /// Why the run ended: "work_done", "limit", "closed", "quit", "failed".
   std::string end = "limit";
-  /// The stored profile record before the run and after it.
+  /// The stored profile record before the run.
   engine::Json profile_before;
+  /// The stored profile record after it.
   engine::Json profile_after;
+  /// The matches in the order played.
   std::vector<MatchReport> matches;
 };
 

@@ -21,9 +21,13 @@ class ScriptPlayer : public FrameClient {
   /// neither: a line that needs one then fails the run).
   ScriptPlayer(InputScript script, game::ControlPadDriver pad);
 
+  /// Runs the lines that are due, up to the first that must wait, and keeps a held stick held.
   void before_tick(engine::Scene& scene) override;
+  /// The script is work the run waits for.
   bool has_work() const override { return true; }
+  /// Whether every line has run and the last stick hold is over, or a line failed.
   bool done() const override;
+  /// The first line the scene could not serve, as "FILE:LINE: what is wrong".
   std::optional<std::string> failure() const override { return failure_; }
 
   /// Index of the next line to run.

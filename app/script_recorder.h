@@ -27,6 +27,7 @@ class ScriptRecorder : public FrameClient {
   /// The random source started again from `seed` at game time `at`.
   void note_seed(double at, std::uint64_t seed);
 
+  /// Turns the stick and jump fingers' events of the frame just run into script lines.
   void after_tick(engine::Scene& scene) override;
 
   /// The script recorded so far, as text.

@@ -18,6 +18,7 @@ class StatsLine : public FrameClient {
   /// Prints to `out` (stdout by default).
   explicit StatsLine(std::FILE* out = stdout);
 
+  /// Adds the frame's time, draw calls and triangles, and prints the line once a second is full.
   void after_tick(engine::Scene& scene) override;
 
   /// The line for one second's worth of frames: frame times in milliseconds, draw calls and
