@@ -24,6 +24,7 @@
 #include "content/demo_scene.h"
 #include "content/game_scene.h"
 #include "engine/audio/audio_device.h"
+#include "engine/audio/sound_synth.h"
 #include "engine/core/random.h"
 #include "engine/platform/input.h"
 #include "engine/platform/sdl_window.h"
@@ -127,6 +128,19 @@ bool write_report(const std::string& path, const RunReport& report) {
   return true;
 }
 
+/// Opens the sound card once the first frame is on screen, on a thread of its own, and plays
+/// through it from the frame its result is in; a sound asked for before then opens it at once.
+class SoundOpener : public FrameClient {
+ public:
+  void before_tick(engine::Scene& /*scene*/) override {
+    if (frames_++ > 0) engine::audio_device().open_in_background();
+    engine::audio_device().poll();
+  }
+
+ private:
+  long frames_ = 0;
+};
+
 /// Everything a run sets up in the scene: what is built and who takes part in the frames.
 struct Session {
   std::optional<content::DemoScene> demo;
@@ -138,6 +152,7 @@ struct Session {
   std::unique_ptr<ScriptRecorder> recording;
   std::unique_ptr<ProgressLine> progress;
   std::unique_ptr<StatsLine> stats;
+  std::unique_ptr<SoundOpener> sound;
 };
 
 /// Builds the scene and the frame clients.
@@ -201,6 +216,7 @@ void add_clients(FrameLoop& loop, Session& s) {
   if (s.recording) loop.add(*s.recording);
   loop.add(*s.progress);
   if (s.stats) loop.add(*s.stats);
+  if (s.sound) loop.add(*s.sound);
 }
 
 Limits limits_of(const Options& o, bool ends_by_itself) {
@@ -277,8 +293,6 @@ int run_window(const Options& o, std::optional<InputScript>& script, RunReport& 
   std::FILE* info = o.report == "-" ? stderr : stdout;
   // Fixed frames drawn as fast as possible would garble the sound; such runs stay silent.
   const bool fast = o.fast || !o.screenshot.empty();
-  // The sound device opens first: the scene's audio sources are made on it while it is built.
-  if (!fast) engine::audio_device().open();
   std::unique_ptr<engine::SdlWindow> window;
   int status = 0;
   {
@@ -331,6 +345,13 @@ int run_window(const Options& o, std::optional<InputScript>& script, RunReport& 
     if (build_failure) std::rethrow_exception(build_failure);
     if (status == 0 && !built) status = kBadCourseStatus;
     if (status == 0) {
+      // The sound card opens after the first frame (its sources, made headless while the scene
+      // was built, move to it by themselves): SDL starts its audio only after the video, and
+      // the first picture need not wait for it.
+      if (!fast) {
+        engine::audio_device().open_later();
+        s.sound = std::make_unique<SoundOpener>();
+      }
       if (o.window_input) window->route_input(scene);
       const auto timing = fast               ? WindowBackend::Timing::FIXED_FAST
                           : o.fixed_frames() ? WindowBackend::Timing::FIXED_PACED
@@ -368,6 +389,10 @@ int run_game(const Options& o) {
                  o.record_script.c_str(), why.c_str());
     return 1;
   }
+
+  // The game's sounds are made on spare cores while the profile opens and the scene is built,
+  // which asks for them.
+  engine::prepare_synthesized_sounds();
 
   // The profile is the player's progress: when its store cannot be opened the game stops rather
   // than play on and lose what is earned.

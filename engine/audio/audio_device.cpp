@@ -1,8 +1,11 @@
 #include "engine/audio/audio_device.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "engine/audio/headless_audio_backend.h"
 #include "engine/audio/mixer_audio_backend.h"
@@ -10,31 +13,116 @@
 
 namespace engine {
 
-AudioDevice::AudioDevice() : backend_(std::make_unique<HeadlessAudioBackend>()) {}
+namespace {
 
-AudioDevice::~AudioDevice() = default;
-
-bool AudioDevice::open(const AudioOptions& options) {
-  if (!headless_) return true;
+/// Whether SDL_AUDIODRIVER=dummy keeps these options headless (said in one log line).
+bool dummy_refused(const AudioOptions& options) {
   const char* driver = std::getenv("SDL_AUDIODRIVER");
-  if (driver && std::strcmp(driver, "dummy") == 0 && !options.allow_dummy_driver) {
-    log().warning("Sound: SDL_AUDIODRIVER=dummy, playing silently (headless)");
-    return false;
-  }
-  std::string error;
-  auto mixer = MixerAudioBackend::open(options.frequency, options.voices_per_source, error);
-  if (!mixer) {
-    log().warning("Sound: cannot open an audio device (" + error +
-                  "), playing silently (headless)");
-    return false;
-  }
-  backend_ = std::move(mixer);
-  headless_ = false;
-  ++generation_;
+  if (!driver || std::strcmp(driver, "dummy") != 0 || options.allow_dummy_driver) return false;
+  log().warning("Sound: SDL_AUDIODRIVER=dummy, playing silently (headless)");
   return true;
 }
 
+}  // namespace
+
+/// What a background open gave: the mixer, or why there is none.
+struct AudioDevice::Opened {
+  std::unique_ptr<MixerAudioBackend> mixer;
+  std::string error;
+};
+
+/// A background open: its thread and its result, until taken.
+struct AudioDevice::Opening {
+  std::thread thread;
+  std::future<Opened> result;
+  bool taken = false;
+};
+
+AudioDevice::AudioDevice() : backend_(std::make_unique<HeadlessAudioBackend>()) {}
+
+AudioDevice::~AudioDevice() {
+  if (opening_ && opening_->thread.joinable()) opening_->thread.join();
+}
+
+bool AudioDevice::open(const AudioOptions& options) {
+  settle();
+  if (!headless_) return true;
+  if (dummy_refused(options)) return false;
+  Opened opened;
+  opened.mixer =
+      MixerAudioBackend::open(options.frequency, options.voices_per_source, opened.error);
+  const bool ok = opened.mixer != nullptr;
+  take(std::move(opened));
+  return ok;
+}
+
+void AudioDevice::open_later(const AudioOptions& options) {
+  if (!headless_ || wanted_ || opening_) return;
+  if (dummy_refused(options)) return;
+  wanted_ = options;
+}
+
+void AudioDevice::open_in_background() {
+  if (!wanted_) return;
+  const AudioOptions options = *wanted_;
+  wanted_.reset();
+  opening_ = std::make_unique<Opening>();
+  std::promise<Opened> promise;
+  opening_->result = promise.get_future();
+  opening_->thread = std::thread([options, promise = std::move(promise)]() mutable {
+    Opened opened;
+    bool audio_left_up = false;
+    try {
+      opened.mixer = MixerAudioBackend::open(options.frequency, options.voices_per_source,
+                                             opened.error, &audio_left_up);
+    } catch (const std::exception& e) {
+      opened.error = e.what();
+    }
+    promise.set_value(std::move(opened));
+    // Nobody waits for this but the end of the run: ALSA's device watcher takes up to 0.1 s to
+    // stop.
+    if (audio_left_up) MixerAudioBackend::shut_audio_system();
+  });
+}
+
+void AudioDevice::poll() {
+  if (!opening_ || opening_->taken) return;
+  if (opening_->result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+  opening_->taken = true;
+  take(opening_->result.get());
+}
+
+void AudioDevice::settle() {
+  if (wanted_) {
+    // A sound before the background open was started: open the card now, on this thread.
+    const AudioOptions options = *wanted_;
+    wanted_.reset();
+    open(options);
+    return;
+  }
+  if (!opening_ || opening_->taken) return;
+  opening_->taken = true;
+  take(opening_->result.get());
+}
+
+void AudioDevice::take(Opened opened) {
+  if (!opened.mixer) {
+    log().warning("Sound: cannot open an audio device (" + opened.error +
+                  "), playing silently (headless)");
+    return;
+  }
+  backend_ = std::move(opened.mixer);
+  headless_ = false;
+  ++generation_;
+}
+
 void AudioDevice::use_headless() {
+  wanted_.reset();
+  if (opening_) {
+    settle();
+    opening_->thread.join();
+    opening_.reset();
+  }
   if (headless_) return;
   // The old backend goes first: SDL_mixer is closed before anything new could open it.
   backend_.reset();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "engine/audio/audio_backend.h"
@@ -33,7 +34,21 @@ class AudioDevice {
   /// Opens the sound card through SDL2_mixer. Without one (or with SDL_AUDIODRIVER=dummy) it
   /// writes one log line and stays headless; it never fails harder. True when the mixer is open.
   bool open(const AudioOptions& options = {});
-  /// Closes the sound card and goes back to headless.
+  /// Asks for the sound card without opening it yet: the first sound played opens it (see
+  /// `settle`), or `open_in_background` does, whichever comes first. Call it from the thread
+  /// that plays the sounds, once SDL's other systems are up (SDL starts one system at a time).
+  void open_later(const AudioOptions& options = {});
+  /// Starts opening the card asked for by `open_later` on a thread of its own; the device stays
+  /// headless until `poll` or `settle` takes the result.
+  void open_in_background();
+  /// Takes the result of a background open if it is there, without waiting.
+  void poll();
+  /// Makes sure a sound played now reaches the card asked for: opens it, or waits for the
+  /// background open to give its result. Audio sources call it before every one-shot; once
+  /// there is nothing left to open it costs a comparison.
+  void settle();
+  /// Closes the sound card and goes back to headless (a card asked for but not opened is not
+  /// opened; a background open is waited for).
   void use_headless();
   /// Whether sound runs headless.
   bool headless() const { return headless_; }
@@ -45,6 +60,12 @@ class AudioDevice {
   std::uint64_t generation() const { return generation_; }
 
  private:
+  struct Opening;
+  struct Opened;
+  void take(Opened opened);
+
+  std::optional<AudioOptions> wanted_;  // asked for by open_later, not started yet
+  std::unique_ptr<Opening> opening_;    // a background open, until use_headless
   std::unique_ptr<AudioBackend> backend_;
   std::uint64_t generation_ = 1;
   bool headless_ = true;

@@ -44,6 +44,7 @@ bool AudioSource::play_one_shot(const AudioClipRef& clip, float volume_scale) {
     return false;
   }
   const float v = mute ? 0.0f : std::clamp(volume * volume_scale, 0.0f, 1.0f);
+  audio_device().settle();  // a card asked for but not open yet opens before this sound
   if (!audio_device().backend().play_one_shot(handle(), *clip, v, now())) return false;
   ++play_count_;
   last_clip_ = clip;

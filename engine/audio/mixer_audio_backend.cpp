@@ -11,14 +11,19 @@
 namespace engine {
 
 std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open(int frequency, int voices_per_source,
-                                                           std::string& error) {
+                                                           std::string& error,
+                                                           bool* audio_left_up) {
+  if (audio_left_up) *audio_left_up = false;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = SDL_GetError();
     return nullptr;
   }
   if (Mix_OpenAudio(frequency, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
     error = Mix_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (audio_left_up)
+      *audio_left_up = true;
+    else
+      shut_audio_system();
     return nullptr;
   }
   Mix_AllocateChannels(0);  // channels come with the sources
@@ -26,6 +31,10 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open(int frequency, int vo
   const char* driver = SDL_GetCurrentAudioDriver();
   backend->driver_ = driver ? driver : "";
   return backend;
+}
+
+void MixerAudioBackend::shut_audio_system() {
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 MixerAudioBackend::~MixerAudioBackend() {

@@ -17,9 +17,14 @@ namespace engine {
 /// Plays through SDL2_mixer. Construct with `open`; the destructor closes the device.
 class MixerAudioBackend : public AudioBackend {
  public:
-  /// Opens the audio device; null with `error` set when it cannot.
+  /// Opens the audio device; null with `error` set when it cannot. With `audio_left_up` given,
+  /// a device that fails to open leaves SDL's audio system up (the flag says so) for the caller
+  /// to shut with `shut_audio_system`: some drivers take up to a tenth of a second to shut, which
+  /// a caller on another thread need not wait for.
   static std::unique_ptr<MixerAudioBackend> open(int frequency, int voices_per_source,
-                                                 std::string& error);
+                                                 std::string& error, bool* audio_left_up = nullptr);
+  /// Shuts SDL's audio system after an `open` that left it up.
+  static void shut_audio_system();
   ~MixerAudioBackend() override;
   MixerAudioBackend(const MixerAudioBackend&) = delete;
   MixerAudioBackend& operator=(const MixerAudioBackend&) = delete;

@@ -1,9 +1,16 @@
 #include "engine/audio/sound_synth.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <exception>
+#include <functional>
+#include <future>
+#include <map>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "engine/core/log.h"
 
@@ -123,6 +130,99 @@ std::vector<double> render(const Recipe& r, std::uint32_t seed) {
   return out;
 }
 
+// The samples of a sound whose recipe is known.
+AudioClipRef render_clip(std::string_view name, const Recipe& r) {
+  std::uint32_t seed = 2166136261u;  // FNV-1a of the name: each sound has its own fixed noise
+  for (char c : name) seed = (seed ^ static_cast<std::uint8_t>(c)) * 16777619u;
+  const std::vector<double> mix = render(r, seed);
+  double peak = 0;
+  for (double v : mix) peak = std::max(peak, std::abs(v));
+  const double scale = peak > 0 ? 0.8 / peak : 0;  // every sound peaks at the same level
+  std::vector<std::int16_t> samples(mix.size());
+  for (std::size_t i = 0; i < mix.size(); ++i)
+    samples[i] =
+        static_cast<std::int16_t>(std::lround(std::clamp(mix[i] * scale, -1.0, 1.0) * 32767));
+  return AudioClip::from_samples(std::string(name), kRate, 1, samples);
+}
+
+// Every sound is made once per process: the game asks for some several times (each character's
+// jump, the lose jingle of two screens), and clips never change once made. A sound being made
+// is a future, so whoever asks for it meanwhile waits for the same samples.
+class SoundCache {
+ public:
+  ~SoundCache() {
+    for (std::thread& t : workers_) t.join();
+  }
+
+  AudioClipRef get(std::string_view name, const Recipe& r) {
+    std::shared_future<AudioClipRef> clip;
+    std::promise<AudioClipRef> made;
+    bool mine = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto it = clips_.find(name);
+      if (it == clips_.end()) {
+        clip = made.get_future().share();
+        clips_.emplace(std::string(name), clip);
+        mine = true;
+      } else {
+        clip = it->second;
+      }
+    }
+    if (mine) make(name, r, made);
+    return clip.get();
+  }
+
+  void prepare(const std::vector<std::string>& names) {
+    auto jobs = std::make_shared<std::vector<Job>>();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!workers_.empty()) return;
+      for (const std::string& name : names) {
+        if (clips_.count(name)) continue;
+        jobs->push_back({name, recipe(name), {}});
+        clips_.emplace(name, jobs->back().made.get_future().share());
+      }
+      if (jobs->empty()) return;
+      // The longest first, so the last one to finish is short.
+      std::sort(jobs->begin(), jobs->end(),
+                [](const Job& a, const Job& b) { return a.recipe.length > b.recipe.length; });
+      const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+      const std::size_t count = std::min<std::size_t>({cores - 1, 4, jobs->size()});
+      auto next = std::make_shared<std::atomic<std::size_t>>(0);
+      for (std::size_t i = 0; i < count; ++i)
+        workers_.emplace_back([this, jobs, next] {
+          for (std::size_t j = (*next)++; j < jobs->size(); j = (*next)++)
+            make((*jobs)[j].name, (*jobs)[j].recipe, (*jobs)[j].made);
+        });
+    }
+  }
+
+ private:
+  struct Job {
+    std::string name;
+    Recipe recipe;
+    std::promise<AudioClipRef> made;
+  };
+
+  static void make(std::string_view name, const Recipe& r, std::promise<AudioClipRef>& made) {
+    try {
+      made.set_value(render_clip(name, r));
+    } catch (...) {
+      made.set_exception(std::current_exception());
+    }
+  }
+
+  std::mutex mutex_;
+  std::map<std::string, std::shared_future<AudioClipRef>, std::less<>> clips_;
+  std::vector<std::thread> workers_;
+};
+
+SoundCache& sound_cache() {
+  static SoundCache cache;
+  return cache;
+}
+
 }  // namespace
 
 const std::vector<std::string>& synthesized_sound_names() {
@@ -138,17 +238,11 @@ AudioClipRef synthesize_sound(std::string_view name) {
     log().error("No synthesised sound called '" + std::string(name) + "'");
     return nullptr;
   }
-  std::uint32_t seed = 2166136261u;  // FNV-1a of the name: each sound has its own fixed noise
-  for (char c : name) seed = (seed ^ static_cast<std::uint8_t>(c)) * 16777619u;
-  const std::vector<double> mix = render(r, seed);
-  double peak = 0;
-  for (double v : mix) peak = std::max(peak, std::abs(v));
-  const double scale = peak > 0 ? 0.8 / peak : 0;  // every sound peaks at the same level
-  std::vector<std::int16_t> samples(mix.size());
-  for (std::size_t i = 0; i < mix.size(); ++i)
-    samples[i] =
-        static_cast<std::int16_t>(std::lround(std::clamp(mix[i] * scale, -1.0, 1.0) * 32767));
-  return AudioClip::from_samples(std::string(name), kRate, 1, samples);
+  return sound_cache().get(name, r);
+}
+
+void prepare_synthesized_sounds() {
+  sound_cache().prepare(synthesized_sound_names());
 }
 
 int write_synthesized_sounds(const std::filesystem::path& dir) {

@@ -16,8 +16,15 @@ namespace engine {
 const std::vector<std::string>& synthesized_sound_names();
 
 /// Synthesises the named sound (44.1 kHz mono, 16-bit); the same name always gives the same
-/// samples. An unknown name is logged and gives null.
+/// samples. Each sound is made once per process and shared: asking again (or while another
+/// thread makes it, or while `prepare_synthesized_sounds` does) gives the same clip. An unknown
+/// name is logged and gives null.
 AudioClipRef synthesize_sound(std::string_view name);
+
+/// Starts making every sound of `synthesized_sound_names` on background threads, so that a
+/// start-up that asks for them later finds them made (or waits only for the rest of one).
+/// Further calls do nothing; the threads are joined at exit.
+void prepare_synthesized_sounds();
 
 /// Writes every synthesised sound into `dir` as "<name>.wav"; returns how many were written
 /// (each failure is logged).

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
@@ -252,6 +255,46 @@ TEST(AudioDevice, MixerBackendGroupsChannelsPerSource) {
   EXPECT_TRUE(b.is_playing());
 }
 
+TEST(AudioDevice, ACardAskedForOpensWithTheFirstSoundOrInTheBackground) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const bool can_open = audio_device().open({.allow_dummy_driver = true});
+  audio_device().use_headless();
+  if (!can_open) GTEST_SKIP() << "SDL cannot open even its dummy audio driver here";
+  struct Case {
+    const char* label;
+    bool background;  // opened in the background before the sound, or by the sound itself
+  };
+  for (const Case c : {Case{"by the first sound", false}, Case{"in the background", true}}) {
+    TestWorld w;
+    AudioSource& source = w.make("Speaker").add_component<AudioSource>();
+    w.run_frames(1);
+    struct Restore {
+      ~Restore() { audio_device().use_headless(); }
+    } restore;
+    audio_device().open_later({.voices_per_source = 2, .allow_dummy_driver = true});
+    EXPECT_TRUE(audio_device().headless()) << c.label << ": nothing opens before it is needed";
+    if (c.background) {
+      audio_device().open_in_background();
+      for (int i = 0; i < 400 && audio_device().headless(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        audio_device().poll();
+      }
+    }
+    EXPECT_TRUE(source.play_one_shot(tone("first", 1.0f, 22050))) << c.label;
+    EXPECT_EQ(audio_device().backend_name(), "SDL2_mixer") << c.label;
+    EXPECT_TRUE(source.is_playing()) << c.label << ": the first sound plays on the card";
+  }
+
+  // Asked for, never needed: closing never opens it.
+  audio_device().open_later({.allow_dummy_driver = true});
+  audio_device().use_headless();
+  TestWorld w;
+  AudioSource& source = w.make("Speaker").add_component<AudioSource>();
+  w.run_frames(1);
+  EXPECT_TRUE(source.play_one_shot(tone("later", 0.5f)));
+  EXPECT_TRUE(audio_device().headless());
+}
+
 TEST(SoundSynth, EverySoundIsShortDeterministicAndLeavesTheGameRandomAlone) {
   engine::random().set_seed(7);
   const int expected_draw = engine::random().range(0, 1000000);
@@ -271,6 +314,29 @@ TEST(SoundSynth, EverySoundIsShortDeterministicAndLeavesTheGameRandomAlone) {
   LogCapture log;
   EXPECT_FALSE(synthesize_sound("trumpet"));
   EXPECT_TRUE(log.contains("No synthesised sound called 'trumpet'"));
+}
+
+TEST(SoundSynth, SoundsMadeInTheBackgroundAreTheOnesEveryThreadGets) {
+  prepare_synthesized_sounds();
+  prepare_synthesized_sounds();  // a second start changes nothing
+  const std::vector<std::string>& names = synthesized_sound_names();
+  std::vector<std::map<std::string, AudioClipRef>> got(4);
+  std::vector<std::thread> askers;
+  for (std::size_t t = 0; t < got.size(); ++t)
+    askers.emplace_back([&names, &out = got[t], t] {
+      // Each starts elsewhere in the list, some while the sounds are still being made.
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[(i + t * 3) % names.size()];
+        out[name] = synthesize_sound(name);
+      }
+    });
+  for (std::thread& t : askers) t.join();
+  for (const std::string& name : names) {
+    const AudioClipRef& clip = got[0][name];
+    ASSERT_TRUE(clip) << name;
+    EXPECT_GT(clip->frames(), 0) << name;
+    for (const auto& one : got) EXPECT_EQ(one.at(name), clip) << name << ": made once, shared";
+  }
 }
 
 TEST(SoundSynth, WritesLoadableFiles) {
