@@ -83,6 +83,18 @@ void Autopilot::aim_past(BotZone& zone) {
       if (z && z.get() != &zone && pick-- == 0) target = z.get();
   }
   heading_ = engine::Ref<BotZone>(target);  // without a successor it heads for the finish
+  react_timer_ = draw_reaction();
+}
+
+bool Autopilot::in_tutorial() const {
+  const GameplayController* match = GameplayController::instance.get();
+  return match && match->is_tutorial() && match->current_level;
+}
+
+float Autopilot::draw_reaction() {
+  // The tutorial races nobody: there it reacts at once, like it steers true.
+  if (reaction_time <= 0 || in_tutorial()) return 0;
+  return random_.range(0.5f * reaction_time, 1.5f * reaction_time);
 }
 
 bool Autopilot::inside(const BotZone& zone, engine::Vec3 position) const {
@@ -241,8 +253,15 @@ void Autopilot::update() {
     pad_.release_stick();
     bump_pending_ = false;
     still_timer_ = 0;
+    racing_ = false;
     return;
   }
+  if (!racing_) {  // the start signal, or placed again after a knock-out: it sets off late
+    racing_ = true;
+    react_timer_ = draw_reaction();
+    held_direction_ = engine::Vec3(0);
+  }
+  react_timer_ = std::max(0.0f, react_timer_ - dt);
 
   const engine::Vec3 position = p->rigidbody->position();
   // A zone of a course that has been put away (the last round's) means nothing any more.
@@ -269,7 +288,17 @@ void Autopilot::update() {
     pad_.release_stick();
     return;
   }
-  const engine::Vec3 direction = to_goal / to_goal_length;
+  engine::Vec3 direction = to_goal / to_goal_length;
+  // Until it reacts to a change it runs on the way it ran (or, at the start, stands).
+  if (react_timer_ > 0) {
+    if (engine::length(held_direction_) == 0) {
+      pad_.release_stick();
+      still_timer_ = 0;
+      return;
+    }
+    direction = held_direction_;
+  }
+  held_direction_ = direction;
   const bool grounded = p->get_is_grounded();
   const engine::Vec3 velocity = p->rigidbody->velocity();
   const float speed = engine::length(flat(velocity));
@@ -290,7 +319,7 @@ void Autopilot::update() {
   // changes now and then, which costs time on the straights and a fall now and then off a
   // narrow bridge. The tutorial races nobody, so there it steers true.
   noise_timer_ -= dt;
-  if (match_now && match_now->is_tutorial()) {
+  if (in_tutorial()) {
     noise_angle_ = 0;
   } else if (noise_timer_ <= 0) {
     noise_timer_ = steering_noise_period;

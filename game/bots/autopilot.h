@@ -2,7 +2,9 @@
 // The player's character played by the machine: it follows the same navigation zones the bots
 // follow, but aims through the middle of each zone, jumps gaps it sees coming and the "Bot_Bump"
 // volumes, jumps out of a spot where it is stuck, and dives across a gap that a jump alone does
-// not clear. It plays through the on-screen stick and jump button, like a thumb would.
+// not clear. It plays through the on-screen stick and jump button, like a thumb would, and with a
+// player's flaws: a thumb that misses the way by a few degrees and a moment's delay before it
+// reacts to the start and to each zone reached.
 
 #include <cstdint>
 #include <vector>
@@ -38,9 +40,14 @@ class Autopilot : public engine::Behaviour {
   float stuck_time = 0.8f;
   /// Largest angle, in degrees, by which its thumb misses the way it means to go; a new miss is
   /// drawn from its seeded random source every `steering_noise_period` seconds.
-  float steering_noise = 24.0f;
+  float steering_noise = 16.0f;
   /// Seconds between two draws of the steering miss.
   float steering_noise_period = 0.5f;
+  /// Typical seconds between what it reacts to and its thumb reacting: it sets off that long
+  /// after the start signal, and on reaching a zone it runs on the way it ran for that long before
+  /// it turns for the next one. Each reaction takes between half and one and a half times this,
+  /// drawn from its seeded random source.
+  float reaction_time = 0.2f;
 
   void awake() override;
   void on_disable() override;
@@ -81,6 +88,10 @@ class Autopilot : public engine::Behaviour {
   bool obstacle_ahead(engine::Vec3 position, engine::Vec3 direction, float speed) const;
   /// Starts a press of the jump button (held a couple of frames, then let go).
   void jump();
+  /// Whether the tutorial's course is being raced (there it plays without a player's flaws).
+  bool in_tutorial() const;
+  /// Draws how long the next reaction takes, in seconds.
+  float draw_reaction();
 
   engine::Ref<PlayerController> player_;
   ControlPadDriver pad_;
@@ -101,6 +112,9 @@ class Autopilot : public engine::Behaviour {
   int ground_mask_ = 0;
   int obstacle_mask_ = 0;
   int jumps_ = 0;
+  float react_timer_ = 0;                 // seconds before it reacts to the last change
+  engine::Vec3 held_direction_{0, 0, 0};  // the way it ran before that change (none: standing)
+  bool racing_ = false;                   // whether it was racing in the last frame
 };
 
 }  // namespace game

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
 
 #include "engine/physics/box_collider.h"
@@ -47,7 +49,9 @@ struct AutopilotWorld {
   game::Autopilot* pilot = nullptr;
   float finish_z = 0;
 
-  explicit AutopilotWorld(const Course& course) {
+  /// `tune` sets the autopilot up before the start signal.
+  explicit AutopilotWorld(const Course& course,
+                          const std::function<void(game::Autopilot&)>& tune = nullptr) {
     engine::GameObject& gameplay = w.make("Gameplay");
     match = &gameplay.add_component<game::GameplayController>();
 
@@ -107,6 +111,7 @@ struct AutopilotWorld {
     pilot = &character.add_component<game::Autopilot>();
     pilot->stick = *stick;
     pilot->jump_button = *jump_rect;
+    if (tune) tune(*pilot);
     player->first_init(0, false);
     player->set_ready({0, 1, 0}, engine::identity());
     w.run_frames(3);
@@ -188,3 +193,62 @@ TEST(Autopilot, LetsGoOfTheControlsWhileTheCharacterIsNotRacing) {
   EXPECT_EQ(world.stick->velocity, 0);
   EXPECT_EQ(world.stick->axis, engine::Vec2(0, 0));
 }
+
+namespace {
+
+/// The angle between two stick directions, in degrees.
+float degrees_between(engine::Vec2 a, engine::Vec2 b) {
+  const float la = engine::length(a), lb = engine::length(b);
+  if (la == 0 || lb == 0) return 180;
+  return std::acos(std::clamp(glm::dot(a, b) / (la * lb), -1.0f, 1.0f)) * 57.29578f;
+}
+
+TEST(Autopilot, SetsOffAndTurnsForTheNextZoneOnlyAfterItsReactionTime) {
+  struct Case {
+    float reaction;
+    float sets_off_after;  // it is still standing this long after the start signal
+    float sets_off_by;     // and running by then
+    float turns_after;     // after a zone is reached it still runs the old way this long
+    float turns_by;        // and has turned by then
+  };
+  // A reaction takes between half and one and a half times `reaction_time`.
+  for (const Case& c : {Case{0, 0, 0.1f, 0, 0.15f}, Case{0.6f, 0.25f, 0.95f, 0.25f, 0.95f}}) {
+    Course course;
+    course.floors = {{-5, 80}};
+    course.zigzag = 3;
+    AutopilotWorld world(course, [&](game::Autopilot& p) {
+      p.reaction_time = c.reaction;
+      p.steering_noise = 0;  // so the stick turns only for a new zone
+    });
+    const float start = world.w.scene.time().time();
+    float set_off = -1;
+    while (set_off < 0 && world.w.scene.time().time() < start + 2) {
+      world.w.run_frames(1);
+      if (world.stick->velocity > 0) set_off = world.w.scene.time().time() - start;
+    }
+    EXPECT_GE(set_off, c.sets_off_after) << "reaction " << c.reaction;
+    EXPECT_LE(set_off, c.sets_off_by) << "reaction " << c.reaction;
+
+    // Past the first zones, on the straight: wait for the next change of zone.
+    world.w.run_frames(120);
+    const game::BotZone* heading = world.pilot->heading();
+    engine::Vec2 before = world.stick->axis;
+    while (world.pilot->heading() == heading && world.w.scene.time().time() < start + 20) {
+      before = world.stick->axis;
+      world.w.run_frames(1);
+    }
+    ASSERT_NE(world.pilot->heading(), heading) << "it should reach the next zone";
+    const float reached = world.w.scene.time().time();
+    float turned = -1;
+    while (turned < 0 && world.w.scene.time().time() < reached + 2) {
+      if (degrees_between(world.stick->axis, before) > 10)
+        turned = world.w.scene.time().time() - reached;
+      else
+        world.w.run_frames(1);
+    }
+    EXPECT_GE(turned, c.turns_after) << "reaction " << c.reaction;
+    EXPECT_LE(turned, c.turns_by) << "reaction " << c.reaction;
+  }
+}
+
+}  // namespace
