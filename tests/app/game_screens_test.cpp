@@ -9,7 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
@@ -19,8 +18,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 
 #include "app/frame_loop.h"
@@ -48,6 +45,7 @@
 #include "game/flow/gameplay_controller.h"
 #include "game/profile/data_manager.h"
 #include "pixels.h"
+#include "run_command.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -58,39 +56,17 @@ constexpr int kWidth = 540;
 constexpr int kHeight = 960;
 
 /// A directory of this test program's own, removed when it ends.
+const TempDir& test_dir() {
+  static const TempDir dir("round_rush_screens_");
+  return dir;
+}
 const std::string& temp_dir() {
-  struct Dir {
-    std::string path;
-    Dir() {
-      std::string t = ::testing::TempDir() + "round_rush_screens_XXXXXX";
-      if (!mkdtemp(t.data())) throw std::runtime_error("cannot make a temporary directory");
-      path = t;
-    }
-    ~Dir() {
-      std::error_code ignored;
-      fs::remove_all(path, ignored);
-    }
-  };
-  static const Dir dir;
-  return dir.path;
+  return test_dir().path();
 }
 
-struct RunResult {
-  int status = -1;
-  std::string output;
-};
-
+/// Runs round-rush with `args` after `prefix` (environment, a wrapper), both streams in `output`.
 RunResult round_rush(const std::string& prefix, const std::string& args) {
-  const std::string log = temp_dir() + "/run.log";
-  const std::string cmd = prefix + " '" ROUND_RUSH_EXE "' " + args + " >'" + log + "' 2>&1";
-  RunResult r;
-  const int raw = std::system(cmd.c_str());
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::ifstream in(log);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  r.output = ss.str();
-  return r;
+  return run_command(prefix + " '" ROUND_RUSH_EXE "' " + args, test_dir(), true);
 }
 
 /// A saved profile whose player has finished the tutorial (the autopilot plays it), so a match

@@ -5,65 +5,21 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include "engine/storage/json.h"
+#include "run_command.h"
 
 namespace {
 
-struct RunResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-/// A fresh directory of this test's own, removed when the test ends.
-class TempDir {
- public:
-  TempDir() {
-    std::string t = ::testing::TempDir() + "round_rush_game_XXXXXX";
-    if (!mkdtemp(t.data())) throw std::runtime_error("cannot make a temporary directory");
-    path_ = t;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-std::string read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 /// Runs round-rush with `args` (after `env`), its standard output and error kept apart.
 RunResult round_rush(const TempDir& dir, const std::string& args, const std::string& env = "") {
-  const std::string out = dir / "out.txt";
-  const std::string err = dir / "err.txt";
-  const std::string cmd = env + " '" ROUND_RUSH_EXE "' " + args + " >'" + out + "' 2>'" + err + "'";
-  RunResult r;
-  const int raw = std::system(cmd.c_str());
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = read(out);
-  r.err = read(err);
-  return r;
+  return run_command(env + " '" ROUND_RUSH_EXE "' " + args, dir, false);
 }
 
 engine::Json parse(const std::string& text) {
@@ -91,7 +47,7 @@ struct RecordedTutorial {
     run = round_rush(dir, "--headless --no-save --autopilot --record-script '" + script +
                               "' --report '" + dir / "recorded.json" + "'");
   }
-  std::string report() const { return read(dir / "recorded.json"); }
+  std::string report() const { return read_file(dir / "recorded.json"); }
 };
 
 const RecordedTutorial& recorded_tutorial() {
@@ -114,7 +70,7 @@ TEST(HeadlessGame, TheAutopilotPlaysFromTheMainMenuToAResultAndBack) {
   const RunResult r = round_rush(dir, "--headless --autopilot --matches 2 --seed 3 --data-dir '" +
                                           data + "' --report '" + dir / "report.json" + "'");
   ASSERT_EQ(r.status, 0) << r.err;
-  const engine::Json report = parse(read(dir / "report.json"));
+  const engine::Json report = parse(read_file(dir / "report.json"));
   EXPECT_EQ(report["end"], "work_done") << "back on the main menu after the matches asked for";
   EXPECT_EQ(report["input"], "autopilot");
   const auto& matches = report["matches"];
@@ -158,7 +114,7 @@ TEST(HeadlessGame, AScriptPlaysTheTutorialAndTheStoredProfileGainsItsReward) {
   const RecordedTutorial& recorded = recorded_tutorial();
   ASSERT_EQ(recorded.run.status, 0) << recorded.run.err;
   const std::string& script = recorded.script;
-  const std::string text = read(script);
+  const std::string text = read_file(script);
   EXPECT_NE(text.find("\ntap GlobalCanvas/MainMenu/Play\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nstick "), std::string::npos);
   EXPECT_NE(text.find("\npress jump\n"), std::string::npos) << "the tutorial has a gap to jump";
@@ -170,7 +126,7 @@ TEST(HeadlessGame, AScriptPlaysTheTutorialAndTheStoredProfileGainsItsReward) {
   const RunResult r = round_rush(dir, "--headless --data-dir '" + data + "' --script '" + script +
                                           "' --report '" + dir / "report.json" + "'");
   ASSERT_EQ(r.status, 0) << r.err;
-  const engine::Json report = parse(read(dir / "report.json"));
+  const engine::Json report = parse(read_file(dir / "report.json"));
   EXPECT_EQ(report["end"], "work_done");
   EXPECT_EQ(report["input"], "script");
   ASSERT_EQ(report["matches"].size(), 1u);

@@ -3,45 +3,27 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "run_command.h"
 
 namespace {
 
-struct RunResult {
-  int status = -1;
-  std::string output;
-};
-
-std::string temp_dir() {
-  static const std::string dir = [] {
-    std::string t = ::testing::TempDir() + "round_rush_leaks_XXXXXX";
-    if (!mkdtemp(t.data())) std::abort();
-    return t;
-  }();
+/// A directory of this test program's own, removed when it ends.
+const TempDir& test_dir() {
+  static const TempDir dir("round_rush_leaks_");
   return dir;
 }
 
 // Runs `command` with the leak check on and the suppressions file, capturing its output.
 RunResult run_checked(const std::string& command) {
-  const std::string log = temp_dir() + "/run.log";
-  const std::string cmd =
-      "ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions='" LSAN_SUPPRESSIONS
-      "' SDL_AUDIODRIVER=dummy " +
-      command + " >'" + log + "' 2>&1";
-  RunResult r;
-  const int raw = std::system(cmd.c_str());
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::ifstream in(log);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  r.output = ss.str();
-  return r;
+  return run_command("ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions='" LSAN_SUPPRESSIONS
+                     "' SDL_AUDIODRIVER=dummy " +
+                         command,
+                     test_dir(), true);
 }
 
 bool has_xvfb() {
@@ -52,7 +34,7 @@ bool has_xvfb() {
 
 TEST(LeakCheck, TheWindowedGameUnderX11PassesWithTheDriverSuppressed) {
   if (!has_xvfb()) GTEST_SKIP() << "xvfb-run is not installed (tools/setup.sh installs it)";
-  const std::string shot = temp_dir() + "/shot.png";
+  const std::string shot = test_dir() / "shot.png";
   // With a screenshot the driver is still busy at exit; without one it has gone idle: both leaked.
   for (const std::string& args :
        {std::string("--frames 60"), "--frames 60 --screenshot '" + shot + "'"}) {

@@ -5,15 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 
 #include "content/demo_scene.h"
@@ -24,6 +20,7 @@
 #include "engine/ui/sprite_factory.h"
 #include "engine/ui/ui_system.h"
 #include "pixels.h"
+#include "run_command.h"
 #include "test_world.h"
 
 using namespace engine;
@@ -34,42 +31,18 @@ constexpr int kWidth = 540;
 constexpr int kHeight = 960;
 constexpr int kFrames = 30;
 
-struct RunResult {
-  int status = -1;
-  std::string output;
-};
-
 /// A directory of this test program's own, removed when it ends.
+const TempDir& test_dir() {
+  static const TempDir dir("round_rush_app_");
+  return dir;
+}
 std::string temp_dir() {
-  struct Dir {
-    std::string path;
-    Dir() {
-      std::string t = ::testing::TempDir() + "round_rush_app_XXXXXX";
-      if (!mkdtemp(t.data())) throw std::runtime_error("cannot make a temporary directory");
-      path = t;
-    }
-    ~Dir() {
-      std::error_code ignored;
-      std::filesystem::remove_all(path, ignored);
-    }
-  };
-  static const Dir dir;
-  return dir.path;
+  return test_dir().path();
 }
 
 /// Runs round-rush with `args`, after `prefix` (environment, a wrapper), capturing its output.
 RunResult round_rush(const std::string& prefix, const std::string& args) {
-  const std::string log = temp_dir() + "/run.log";
-  const std::string cmd =
-      prefix + " '" ROUND_RUSH_EXE "' --no-save " + args + " >'" + log + "' 2>&1";
-  RunResult r;
-  const int raw = std::system(cmd.c_str());
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::ifstream in(log);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  r.output = ss.str();
-  return r;
+  return run_command(prefix + " '" ROUND_RUSH_EXE "' --no-save " + args, test_dir(), true);
 }
 
 std::string shot_args(const std::string& file) {
