@@ -72,13 +72,17 @@ def summarise(matches):
     print(f"{len(matches)} matches, "
           f"{sum(1 for m in matches if m.get('outcome') == 'won')} won")
     print()
-    print("| Round | Played | Player qualified | Ended by no slot / out of lives "
+    # Qualified is counted twice: of the rounds played (the round's own difficulty) and of all
+    # matches (how far a player gets), which falls from round to round whatever the courses.
+    print("| Round | Played | Player qualified | Of all matches | Ended by no slot / out of lives "
           "| Median length | Median fastest bot |")
-    print("|---|---|---|---|---|---|")
+    print("|---|---|---|---|---|---|---|")
     for number in sorted(rounds):
         row = rounds[number]
         share = 100.0 * row["qualified"] / row["played"]
-        print(f"| {number} | {row['played']} | {share:.0f}% | {row['no_slot']} / {row['lives']} "
+        of_all = 100.0 * row["qualified"] / len(matches)
+        print(f"| {number} | {row['played']} | {share:.0f}% | {of_all:.0f}% "
+              f"| {row['no_slot']} / {row['lives']} "
               f"| {fmt(median(row['lengths']), suffix=' s')} "
               f"| {fmt(median(row['best_bot']), suffix=' s')} |")
     print()
