@@ -1132,13 +1132,13 @@ void BulletWorld::step(float dt) {
 }
 
 std::optional<RaycastHit> BulletWorld::raycast(Vec3 origin, Vec3 direction, float max_distance,
-                                               int layer_mask) {
+                                               int layer_mask, bool sync) {
   const Vec3 dir = normalized(direction);
   if (dir == Vec3(0) || !(max_distance > 0) || !std::isfinite(origin.x) ||
       !std::isfinite(origin.y) || !std::isfinite(origin.z))
     return std::nullopt;
   const float length = std::min(max_distance, PhysicsWorld::kMaxRayLength);
-  sync_structure();
+  if (sync) sync_structure();
   const btVector3 from = to_bt(origin);
   const btVector3 to = to_bt(origin + dir * length);
   RayCallback cb(layer_mask, from, to);

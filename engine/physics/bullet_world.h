@@ -178,9 +178,10 @@ class BulletWorld {
   void set_layers_collide(int a, int b, bool collide);
   /// Whether layers `a` and `b` collide.
   bool layers_collide(int a, int b) const { return (masks_[a] >> b) & 1u; }
-  /// The nearest solid collider on the mask along the ray.
+  /// The nearest solid collider on the mask along the ray; with `sync`, after the colliders and
+  /// bodies changed since the last step are brought in.
   std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float max_distance,
-                                    int layer_mask);
+                                    int layer_mask, bool sync = true);
   /// One step: sync, forces, Bullet's step, write-back, contact calls.
   void step(float dt);
 

@@ -53,6 +53,13 @@ class PhysicsWorld : public SceneService {
   /// inside. A zero direction or a non-positive distance hits nothing.
   std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float max_distance = kMaxRayLength,
                                     int layer_mask = kDefaultRaycastLayers);
+  /// As `raycast`, but it leaves the world as it is: colliders and bodies enabled or changed
+  /// since the last step (or the last `raycast`) are not brought in first, so they may not be
+  /// seen. For what only draws: a query a windowed run makes and a headless one skips must not
+  /// change when the physics world takes in such changes, or the two runs would part.
+  std::optional<RaycastHit> raycast_no_sync(Vec3 origin, Vec3 direction,
+                                            float max_distance = kMaxRayLength,
+                                            int layer_mask = kDefaultRaycastLayers);
 
   /// One physics step of `dt` seconds and the contact calls of that step (the scene calls this
   /// once per fixed step).

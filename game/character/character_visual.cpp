@@ -329,7 +329,8 @@ void CharacterVisual::apply(float clock) {
 void CharacterVisual::place_shadow() {
   if (!shadow_) return;
   // The shadow is only seen in a drawn frame: headless, its long ray down would be the costliest
-  // query of a race frame for nothing.
+  // query of a race frame for nothing. The ray leaves the physics world as it is, so a drawn run
+  // plays exactly as a headless one.
   auto* renderer = scene().find_service<engine::Renderer>();
   if (!renderer || !renderer->backend().draws()) return;
   ++shadow_rays_;
@@ -337,7 +338,8 @@ void CharacterVisual::place_shadow() {
   const Vec3 from = transform().position();
   const int ground = engine::layers().get_mask({"Ground"});
   const auto hit =
-      scene().service<engine::PhysicsWorld>().raycast(from, {0, -1, 0}, shadow_reach, ground);
+      scene().service<engine::PhysicsWorld>().raycast_no_sync(from, {0, -1, 0}, shadow_reach,
+                                                              ground);
   if (!hit) {
     r.set_enabled(false);
     return;

@@ -204,3 +204,17 @@ TEST(PhysicsWorld, CountsAndTeardown) {
   w->run_frames(2);
   w.reset();  // the scene goes with its bodies still in the world
 }
+
+TEST(Raycast, WithoutSyncItSeesOnlyWhatTheWorldHasTakenIn) {
+  TestWorld w;
+  PhysicsWorld& p = physics(w);
+  run_steps(w, 1);
+  make_box(w, "Crate", {0, 0, 0}, {2, 2, 2});  // enabled after the step
+  EXPECT_FALSE(p.raycast_no_sync({0, 10, 0}, {0, -1, 0}, 20)) << "not taken in yet";
+  const auto synced = p.raycast({0, 10, 0}, {0, -1, 0}, 20);
+  ASSERT_TRUE(synced) << "a raycast takes it in";
+  const auto after = p.raycast_no_sync({0, 10, 0}, {0, -1, 0}, 20);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->collider, synced->collider);
+  EXPECT_NEAR(after->distance, 9, 1e-3f);
+}

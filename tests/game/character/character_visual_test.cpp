@@ -45,7 +45,9 @@ struct Stage {
     if (drawn) w.scene.service<Renderer>().set_backend(std::make_unique<DrawingBackend>());
     // The character's own capsule must not catch the shadow's ray.
     character.add_component<CapsuleCollider>();
-    w.run_frames(1);
+    // Two frames hold a physics step, which brings the ground into the world the shadow's ray
+    // looks at (that ray takes in no changes itself).
+    w.run_frames(2);
   }
   TestWorld w;
   GameObject& ground = [this]() -> GameObject& {
@@ -167,7 +169,7 @@ TEST(CharacterVisual, TheShadowLooksForGroundOnlyInDrawnFrames) {
   for (const bool drawn : {true, false}) {
     Stage s(drawn);
     s.w.run_frames(9);
-    EXPECT_EQ(s.visual.shadow_rays(), drawn ? 10 : 0) << (drawn ? "drawn" : "headless");
+    EXPECT_EQ(s.visual.shadow_rays(), drawn ? 11 : 0) << (drawn ? "drawn" : "headless");
   }
 }
 
