@@ -82,6 +82,7 @@ void AudioDevice::open_in_background() {
     // Nobody waits for this but the end of the run: ALSA's device watcher takes up to 0.1 s to
     // stop.
     if (audio_left_up) MixerAudioBackend::shut_audio_system();
+    MixerAudioBackend::end_thread();
   });
 }
 

@@ -108,6 +108,10 @@ void MixerAudioBackend::shut_audio_system() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+void MixerAudioBackend::end_thread() {
+  SDL_TLSCleanup();
+}
+
 MixerAudioBackend::~MixerAudioBackend() {
   mix().HaltChannel(-1);
   for (auto& [key, cached] : chunks_) mix().FreeChunk(cached.chunk);

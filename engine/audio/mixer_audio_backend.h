@@ -25,6 +25,9 @@ class MixerAudioBackend : public AudioBackend {
                                                  std::string& error, bool* audio_left_up = nullptr);
   /// Shuts SDL's audio system after an `open` that left it up.
   static void shut_audio_system();
+  /// Frees what SDL keeps for the calling thread (its error text); a thread SDL did not start
+  /// calls it before it ends.
+  static void end_thread();
   ~MixerAudioBackend() override;
   MixerAudioBackend(const MixerAudioBackend&) = delete;
   MixerAudioBackend& operator=(const MixerAudioBackend&) = delete;
