@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -47,6 +46,17 @@ TEST(LeakCheck, TheWindowedGameUnderX11PassesWithTheDriverSuppressed) {
     EXPECT_EQ(r.output.find("LeakSanitizer"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("x11"), std::string::npos) << r.output;  // really under X11
   }
+}
+
+TEST(LeakCheck, TheSoundCardOpenedInTheBackgroundLeavesNothingBehind) {
+  if (!has_xvfb()) GTEST_SKIP() << "xvfb-run is not installed (tools/setup.sh installs it)";
+  // The machine's own sound card (or none: then it fails to open, on its thread, after the first
+  // frame), not SDL's dummy driver.
+  const RunResult r = run_checked(
+      "env -u SDL_VIDEODRIVER -u SDL_AUDIODRIVER xvfb-run -a -s '-screen 0 1280x1024x24' "
+      "'" ROUND_RUSH_EXE "' --no-save --frames 60");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.find("LeakSanitizer"), std::string::npos) << r.output;
 }
 
 TEST(LeakCheck, ALeakOfOursStillFails) {
