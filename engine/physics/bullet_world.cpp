@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <tuple>
 #include <utility>
 
@@ -333,6 +334,14 @@ BulletWorld::BulletWorld()
   exits_.reserve(kPairRoom);
   fresh_.reserve(kPairRoom);
   trigger_overlaps_.reserve(kPairRoom);
+  // And for what a knocked-out racer leaves behind until the step frees it.
+  constexpr std::size_t kRetiredRoom = 64;
+  retired_shapes_.reserve(kRetiredRoom);
+  retired_compounds_.reserve(kRetiredRoom);
+  dead_colliders_.reserve(kRetiredRoom);
+  dead_bodies_.reserve(kRetiredRoom);
+  spare_colliders_.reserve(kRetiredRoom);
+  spare_bodies_.reserve(kRetiredRoom);
   // A process-wide hook; it reads only the objects it is handed, so several worlds can share it.
   gContactAddedCallback = material_contact_added;
 }
@@ -374,7 +383,13 @@ void BulletWorld::queue(BodyEntry& b) {
 
 void BulletWorld::add_collider(Collider& c) {
   if (c.entry_) return;
-  auto e = std::make_unique<ColliderEntry>();
+  std::unique_ptr<ColliderEntry> e;
+  if (spare_colliders_.empty()) {
+    e = std::make_unique<ColliderEntry>();
+  } else {
+    e = std::move(spare_colliders_.back());
+    spare_colliders_.pop_back();
+  }
   e->world = this;
   e->collider = &c;
   e->transform = &c.transform();
@@ -405,7 +420,15 @@ void BulletWorld::collider_changed(Collider& c) {
 
 void BulletWorld::add_body(Rigidbody& rb) {
   if (rb.entry_) return;
-  auto b = std::make_unique<BodyEntry>();
+  std::unique_ptr<BodyEntry> b;
+  if (spare_bodies_.empty()) {
+    b = std::make_unique<BodyEntry>();
+    // Room for a racer's parts, kept when the record is reused.
+    for (auto* list : {&b->colliders, &b->solids, &b->triggers, &b->remote}) list->reserve(8);
+  } else {
+    b = std::move(spare_bodies_.back());
+    spare_bodies_.pop_back();
+  }
   b->world = this;
   b->rb = &rb;
   b->transform = &rb.transform();
@@ -414,11 +437,13 @@ void BulletWorld::add_body(Rigidbody& rb) {
   b->slot = bodies_.size();
   rb.entry_ = b.get();
   queue(*b);
-  // Colliders already in the world below this object may now belong to it.
+  // Colliders already in the world below this object may now belong to it. The components are
+  // tested one by one rather than through the objects' lookup caches, which would grow (and
+  // allocate) on a racer's parts the first time its body comes back after a knock-out.
   rb.game_object().visit_hierarchy(false, [this](const GameObject& go) {
-    go.for_each_component<Collider>([this](Collider& c) {
-      if (c.entry_) queue(*c.entry_);
-    });
+    for (const auto& component : go.components())
+      if (auto* c = dynamic_cast<Collider*>(component.get()); c && c->alive() && c->entry_)
+        queue(*c->entry_);
     return true;
   });
   bodies_.push_back(std::move(b));
@@ -546,8 +571,11 @@ void BulletWorld::sync_structure() {
     write_order_dirty_ = false;
     write_order_.clear();
     for (auto& b : bodies_) write_order_.push_back(b.get());
-    std::stable_sort(write_order_.begin(), write_order_.end(),
-                     [](const BodyEntry* x, const BodyEntry* y) { return x->depth < y->depth; });
+    // Parents first; bodies at one depth keep their order (std::sort needs no buffer, unlike
+    // std::stable_sort).
+    std::sort(write_order_.begin(), write_order_.end(), [](const BodyEntry* x, const BodyEntry* y) {
+      return std::tie(x->depth, x->slot) < std::tie(y->depth, y->slot);
+    });
   }
   if (refilter_) refilter_everything();
   structure_dirty_ = false;
@@ -768,6 +796,28 @@ void BulletWorld::set_layers_collide(int a, int b, bool collide) {
 void BulletWorld::free_graveyard() {
   if (!dead_colliders_.empty())
     std::erase_if(moved_statics_, [](const ColliderEntry* e) { return !e->alive; });
+  // The records go back to the spares as new ones (a knocked-out racer's come back a second
+  // later): enabling a collider or body then allocates no record, nor room in its lists.
+  for (auto& e : dead_colliders_) {
+    ColliderEntry* raw = e.get();
+    raw->~ColliderEntry();  // its pose watch can be neither copied nor moved: made anew in place
+    new (raw) ColliderEntry();
+    spare_colliders_.push_back(std::move(e));
+  }
+  for (auto& b : dead_bodies_) {
+    std::vector<ColliderEntry*> lists[4];
+    lists[0].swap(b->colliders);
+    lists[1].swap(b->solids);
+    lists[2].swap(b->triggers);
+    lists[3].swap(b->remote);
+    *b = BodyEntry{};
+    for (auto& l : lists) l.clear();
+    b->colliders.swap(lists[0]);
+    b->solids.swap(lists[1]);
+    b->triggers.swap(lists[2]);
+    b->remote.swap(lists[3]);
+    spare_bodies_.push_back(std::move(b));
+  }
   dead_colliders_.clear();
   dead_bodies_.clear();
   retired_compounds_.clear();

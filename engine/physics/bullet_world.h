@@ -263,6 +263,8 @@ class BulletWorld {
   std::vector<std::pair<ColliderEntry*, ColliderEntry*>> trigger_overlaps_;
   std::vector<std::unique_ptr<ColliderEntry>> dead_colliders_;
   std::vector<std::unique_ptr<BodyEntry>> dead_bodies_;
+  std::vector<std::unique_ptr<ColliderEntry>> spare_colliders_;  // freed records, for reuse
+  std::vector<std::unique_ptr<BodyEntry>> spare_bodies_;
   std::vector<std::unique_ptr<btCollisionShape>> retired_shapes_;
   std::vector<std::unique_ptr<btCompoundShape>> retired_compounds_;
 
