@@ -234,13 +234,14 @@ void Scene::tick(float dt) {
 // ---------------------------------------------------------------- delayed calls
 
 void Scene::schedule(Behaviour& b, std::string_view method, float delay, float rate) {
-  if (!b.methods().find(method)) {
+  const std::string_view name = b.methods().stored_name(method);
+  if (name.empty()) {
     log().error("Trying to invoke '" + std::string(method) + "' on " + b.type_name() + " of '" +
                 b.game_object().name() + "', which has no such method");
     return;
   }
-  calls_.push_back({&b, b.lifetime(), std::string(method), time_.time_precise() + std::max(delay, 0.0f),
-                    rate, call_seq_++});
+  calls_.push_back({&b, b.lifetime(), name, time_.time_precise() + std::max(delay, 0.0f), rate,
+                    call_seq_++});
 }
 
 void Scene::cancel(const Behaviour& b, std::string_view method) {

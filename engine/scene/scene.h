@@ -113,7 +113,7 @@ class Scene {
   struct PendingCall {
     Behaviour* target;
     std::shared_ptr<Lifetime> life;
-    std::string method;
+    std::string_view method;  // the name as the target's method table keeps it
     double due;
     float rate;  // < 0: one-shot
     std::uint64_t seq;
