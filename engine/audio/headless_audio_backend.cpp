@@ -8,7 +8,7 @@ namespace engine {
 
 int HeadlessAudioBackend::create_source() {
   const int id = next_source_++;
-  voices_[id];
+  voices_[id].reserve(8);  // room for overlapping one-shots: playing one allocates nothing
   return id;
 }
 

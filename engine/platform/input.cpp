@@ -1,6 +1,16 @@
 #include "engine/platform/input.h"
 
+#include <algorithm>
+
 namespace engine {
+
+Input::Input(Scene& scene) : SceneService(scene) {
+  // Room for a busy frame's events and every finger, so a frame that sets a new high does not
+  // allocate (beyond it the lists grow as they must).
+  queue_.reserve(64);
+  frame_events_.reserve(64);
+  pointers_.reserve(10);
+}
 
 void Input::set_router(InputRouter* router) {
   std::lock_guard lock(mutex_);
@@ -57,8 +67,9 @@ std::size_t Input::queued_count() const {
 }
 
 Vec2 Input::pointer_position(int pointer_id) const {
-  auto it = pointers_.find(pointer_id);
-  return it == pointers_.end() ? Vec2(0) : it->second;
+  for (const auto& [id, position] : pointers_)
+    if (id == pointer_id) return position;
+  return Vec2(0);
 }
 
 void Input::process_events() {
@@ -72,14 +83,18 @@ void Input::process_events() {
   for (const InputEvent& e : frame_events_) {
     switch (e.type) {
       case InputEventType::POINTER_DOWN:
-      case InputEventType::POINTER_MOVE:
-        // A mouse moving without a button is hover, not a pointer that is down.
-        if (e.type == InputEventType::POINTER_DOWN || pointers_.count(e.pointer_id))
-          pointers_[e.pointer_id] = e.position;
+      case InputEventType::POINTER_MOVE: {
+        auto it = std::find_if(pointers_.begin(), pointers_.end(),
+                               [&](const auto& p) { return p.first == e.pointer_id; });
+        if (it != pointers_.end())
+          it->second = e.position;
+        else if (e.type == InputEventType::POINTER_DOWN)  // a mouse moving without a button
+          pointers_.emplace_back(e.pointer_id, e.position);  // is hover, not a pointer down
         break;
+      }
       case InputEventType::POINTER_UP:
       case InputEventType::POINTER_CANCEL:
-        pointers_.erase(e.pointer_id);
+        std::erase_if(pointers_, [&](const auto& p) { return p.first == e.pointer_id; });
         break;
       case InputEventType::KEY_DOWN:
         held_[index(e.key)] = true;

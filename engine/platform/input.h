@@ -4,9 +4,9 @@
 // event system and to behaviours that poll keys.
 
 #include <array>
-#include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/platform/input_event.h"
@@ -26,7 +26,7 @@ class InputRouter {
 /// Queued input and the key and pointer state after the current frame's events.
 class Input : public SceneService {
  public:
-  explicit Input(Scene& scene) : SceneService(scene) {}
+  explicit Input(Scene& scene);
 
   /// Sends every later `push` through `router` (null: straight into the queue again). Not owned.
   void set_router(InputRouter* router);
@@ -63,7 +63,11 @@ class Input : public SceneService {
   /// Whether `key` went up in this frame's events.
   bool key_released(Key key) const { return released_[index(key)]; }
   /// Whether pointer `pointer_id` is down.
-  bool pointer_held(int pointer_id) const { return pointers_.count(pointer_id) > 0; }
+  bool pointer_held(int pointer_id) const {
+    for (const auto& p : pointers_)
+      if (p.first == pointer_id) return true;
+    return false;
+  }
   /// Last known position of a pointer that is down (zero when it is not).
   Vec2 pointer_position(int pointer_id) const;
   /// Number of pointers down.
@@ -96,7 +100,7 @@ class Input : public SceneService {
   std::array<bool, kKeyCount> held_{};
   std::array<bool, kKeyCount> pressed_{};
   std::array<bool, kKeyCount> released_{};
-  std::map<int, Vec2> pointers_;
+  std::vector<std::pair<int, Vec2>> pointers_;  // the pointers down, by id (a few at most)
   bool text_input_active_ = false;
   Vec2 analog_stick_{0, 0};
 };

@@ -93,7 +93,29 @@ EventSystem::EventSystem(Scene& scene)
     : SceneService(scene),
       input_(scene.service<Input>()),
       app_(scene.service<App>()),
-      ui_(scene.service<UISystem>()) {}
+      ui_(scene.service<UISystem>()) {
+  // Nodes for the first two pointers, made now rather than by the first presses of a race.
+  spare_pointers_.reserve(10);
+  for (const int id : {-1000, -1001}) {
+    pointers_[id];
+    spare_pointers_.push_back(pointers_.extract(id));
+  }
+}
+
+EventSystem::PointerState& EventSystem::pointer_state(int id) {
+  if (auto it = pointers_.find(id); it != pointers_.end()) return it->second;
+  if (spare_pointers_.empty()) return pointers_[id];
+  // A lifted pointer's node serves the new one: a press allocates nothing after the first few.
+  auto node = std::move(spare_pointers_.back());
+  spare_pointers_.pop_back();
+  node.key() = id;
+  node.mapped() = PointerState{};
+  return pointers_.insert(std::move(node)).position->second;
+}
+
+void EventSystem::drop_pointer(int id) {
+  if (auto node = pointers_.extract(id)) spare_pointers_.push_back(std::move(node));
+}
 
 void EventSystem::set_selected(GameObject* object) {
   if (selected_.get() == object) return;
@@ -208,7 +230,7 @@ void EventSystem::pointer_down(int id, Vec2 position) {
   if (auto it = pointers_.find(id); it != pointers_.end() && it->second.down)
     pointer_up(id, it->second.data.position, false);  // the platform lost this pointer's release
 
-  PointerState& p = pointers_[id];
+  PointerState& p = pointer_state(id);
   PointerEventData& d = p.data;
   d.pointer_id = id;
   d.delta = Vec2(0);
@@ -239,9 +261,10 @@ void EventSystem::pointer_move(int id, Vec2 position) {
   if (it == pointers_.end()) {
     if (id != kMousePointerId)
       return;  // a finger that is not down (an ignored one) has nothing to say
-    it = pointers_.emplace(id, PointerState{}).first;
-    it->second.data.pointer_id = id;
-    it->second.data.position = position;
+    PointerState& hover = pointer_state(id);
+    hover.data.pointer_id = id;
+    hover.data.position = position;
+    it = pointers_.find(id);
   }
   PointerState& p = it->second;
   PointerEventData& d = p.data;
@@ -297,7 +320,7 @@ void EventSystem::pointer_up(int id, Vec2 position, bool cancelled) {
   d.pointer_drag = nullptr;
   if (id != kMousePointerId) {
     update_hover(p, nullptr);  // a lifted finger is over nothing
-    pointers_.erase(id);
+    drop_pointer(id);
   }
 }
 

@@ -71,11 +71,16 @@ class EventSystem : public SceneService {
   void pointer_move(int id, Vec2 position);
   void pointer_up(int id, Vec2 position, bool cancelled);
   void update_hover(PointerState& p, GameObject* target);
+  /// The state of pointer `id`, added (fresh) if it has none.
+  PointerState& pointer_state(int id);
+  /// Forgets pointer `id`, keeping its node for the next pointer.
+  void drop_pointer(int id);
 
   Input& input_;
   App& app_;
   UISystem& ui_;
-  std::map<int, PointerState> pointers_;
+  std::map<int, PointerState> pointers_;  // a map: a state stays put while handlers add others
+  std::vector<std::map<int, PointerState>::node_type> spare_pointers_;  // nodes of lifted ones
   Ref<GameObject> selected_;
   float drag_threshold_ = kDefaultDragThreshold;
   std::vector<GameObject*> entered_scratch_;  // update_hover's list, kept for its capacity

@@ -41,24 +41,43 @@ class ListenerList {
       if (ref) ref->call_method(name);
     });
   }
-  /// Removes one listener.
+  /// Removes one listener. During a call of the listeners it is still called this time (the
+  /// list a call works through is the one it began with) and goes when the call ends.
   void remove_listener(int id) {
-    std::erase_if(entries_, [id](const Entry& e) { return e.id == id; });
+    for (auto& e : entries_)
+      if (e->id == id && !e->removed) e->removed = ++changes_;
+    compact();
   }
-  /// Removes every listener.
-  void remove_all_listeners() { entries_.clear(); }
+  /// Removes every listener (as `remove_listener` does each).
+  void remove_all_listeners() {
+    for (auto& e : entries_)
+      if (!e->removed) e->removed = ++changes_;
+    compact();
+  }
   /// Number of listeners whose owners are alive.
   int listener_count() const {
-    return static_cast<int>(
-        std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.live(); }));
+    return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [](const auto& e) {
+      return !e->removed && e->owner_alive();
+    }));
   }
   /// Calls every listener in the order they were added. Listeners added or removed meanwhile take
-  /// effect at the next call.
+  /// effect at the next call. A call allocates nothing: it walks the list in place (its entries
+  /// keep their addresses, and none leaves it until the outermost call ends).
   void invoke(Args... args) {
-    std::erase_if(entries_, [](const Entry& e) { return !e.live(); });
-    const auto entries = entries_;
-    for (const Entry& e : entries)
-      if (e.live()) e.fn(args...);
+    const std::size_t count = entries_.size();  // those added meanwhile wait for the next call
+    const long began = changes_;                // those removed meanwhile are still called
+    struct Calling {  // the walk ends (and the list compacts) however the listeners leave
+      ListenerList& list;
+      explicit Calling(ListenerList& l) : list(l) { ++list.calling_; }
+      ~Calling() {
+        --list.calling_;
+        list.compact();
+      }
+    } calling(*this);
+    for (std::size_t i = 0; i < count; ++i) {
+      Entry& e = *entries_[i];
+      if ((!e.removed || e.removed > began) && e.owner_alive()) e.fn(args...);
+    }
   }
 
  private:
@@ -66,15 +85,24 @@ class ListenerList {
     int id;
     std::shared_ptr<Lifetime> owner;  // null: not owned
     Fn fn;
-    bool live() const { return !owner || owner->alive; }
+    long removed = 0;  // the change that removed it (0: still listed)
+    bool owner_alive() const { return !owner || owner->alive; }
   };
   int add(std::shared_ptr<Lifetime> owner, Fn fn) {
-    entries_.push_back({next_id_, std::move(owner), std::move(fn)});
+    entries_.push_back(std::make_unique<Entry>(Entry{next_id_, std::move(owner), std::move(fn)}));
     return next_id_++;
   }
+  /// Drops the removed listeners and those whose owners are gone, unless a call is walking the
+  /// list.
+  void compact() {
+    if (calling_ == 0)
+      std::erase_if(entries_, [](const auto& e) { return e->removed || !e->owner_alive(); });
+  }
 
-  std::vector<Entry> entries_;
+  std::vector<std::unique_ptr<Entry>> entries_;
   int next_id_ = 1;
+  long changes_ = 0;  // removals so far
+  int calling_ = 0;   // calls of invoke under way (a listener may invoke the list again)
 };
 
 }  // namespace engine

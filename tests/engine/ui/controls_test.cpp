@@ -5,6 +5,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/listener_list.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/utf8.h"
@@ -255,4 +256,31 @@ TEST(InputField, ANonInteractableFieldDoesNotFocus) {
   s.field.interactable = false;
   s.step([&] { s.events().tap("Canvas/Name"); });
   EXPECT_FALSE(s.field.is_focused());
+}
+
+TEST(ListenerList, ChangesDuringACallTakeEffectAtTheNextCall) {
+  // A removes B and adds D, then calls the list again from inside: that inner call is a next call
+  // (no B, with D); the outer one goes on with the list it began with (B, not D).
+  ListenerList<> list;
+  std::vector<std::string> log;
+  int calls_of_a = 0;
+  int b = 0;
+  list.add_listener([&] {
+    log.push_back("A");
+    if (++calls_of_a > 1) return;
+    list.remove_listener(b);
+    list.add_listener([&] { log.push_back("D"); });
+    list.invoke();
+  });
+  b = list.add_listener([&] { log.push_back("B"); });
+  list.add_listener([&] { log.push_back("C"); });
+  list.invoke();
+  EXPECT_EQ(log, (std::vector<std::string>{"A", "A", "C", "D", "B", "C"}));
+  log.clear();
+  list.invoke();
+  EXPECT_EQ(log, (std::vector<std::string>{"A", "C", "D"}));
+  EXPECT_EQ(list.listener_count(), 3);
+  list.remove_all_listeners();
+  list.invoke();
+  EXPECT_EQ(list.listener_count(), 0);
 }
