@@ -26,7 +26,6 @@
 #include "engine/audio/audio_device.h"
 #include "engine/audio/sound_synth.h"
 #include "engine/core/random.h"
-#include "engine/physics/physics_world.h"
 #include "engine/platform/input.h"
 #include "engine/platform/sdl_window.h"
 #include "engine/render/gl_render_backend.h"
@@ -167,10 +166,6 @@ void set_up(const Options& o, engine::Scene& scene, std::optional<InputScript>& 
                  s.demo->course.builder->get_elements().size());
     if (o.headless) s.printer = std::make_unique<DemoPrinter>(*s.demo, info);
   }
-  // The physics world is made with the scene instead of by the first body woken in the first
-  // frame: laying out its pools takes milliseconds that a windowed start spends on the build's
-  // thread, while the window opens.
-  scene.service<engine::PhysicsWorld>();
   game::ControlPadDriver pad;
   if (s.game)
     pad =
