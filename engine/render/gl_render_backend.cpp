@@ -981,6 +981,8 @@ GlRenderBackend::GlRenderBackend(GlslDialect dialect) : impl_(std::make_unique<I
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
                         reinterpret_cast<const void*>(4 * sizeof(float)));
 
+  // Room for a busy frame's particles (six corners each), so a burst does not allocate.
+  g.particle_vertices.reserve(6 * 1024);
   glGenVertexArrays(1, &g.particle_vao);
   glBindVertexArray(g.particle_vao);
   glGenBuffers(1, &g.particle_vbo);

@@ -23,6 +23,7 @@ Renderer::Renderer(Scene& scene)
   // Services run their render step in the order they were made: the UI builds its draw list in
   // its own step, which has to come before ours.
   scene.service<UISystem>();
+  frame_.particles.reserve(1024);  // a burst of confetti fits without growing the list
 }
 
 Renderer::~Renderer() = default;
