@@ -346,6 +346,9 @@ GameScene build_game_scene(Scene& s, const GameSceneOptions& options) {
   // -- the canvas
   engine::Canvas& canvas = engine::Canvas::create(s, "GlobalCanvas");
   canvas.set_reference_resolution({1080, 1920});
+  // The whole 1080 × 1920 layout stays on screen at any window shape: a taller phone or a
+  // landscape window gets room around it instead of squeezing or clipping it.
+  canvas.set_scale_mode(engine::Canvas::ScaleMode::EXPAND);
   g.global_canvas = &canvas.game_object().add_component<game::GlobalCanvas>();
   engine::Transform& root = canvas.transform();
 

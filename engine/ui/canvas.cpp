@@ -1,5 +1,6 @@
 #include "engine/ui/canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -26,6 +27,8 @@ float Canvas::scale_factor() const {
   if (scale_mode_ == ScaleMode::CONSTANT_PIXEL_SIZE) return constant_scale_;
   const Vec2 screen = scene().service<Screen>().size();
   if (!(reference_resolution_.x > 0 && reference_resolution_.y > 0)) return 1;
+  if (scale_mode_ == ScaleMode::EXPAND)
+    return std::min(screen.x / reference_resolution_.x, screen.y / reference_resolution_.y);
   // Interpolating the logarithms makes a screen twice as wide and half as tall come out at 1.
   const float lw = std::log(screen.x / reference_resolution_.x);
   const float lh = std::log(screen.y / reference_resolution_.y);

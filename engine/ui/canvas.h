@@ -23,6 +23,7 @@ class Canvas : public Behaviour {
   enum class ScaleMode {
     CONSTANT_PIXEL_SIZE,     // the factor set with `set_scale_factor`
     SCALE_WITH_SCREEN_SIZE,  // from the screen size and the reference resolution
+    EXPAND,  // the reference resolution just fits: the canvas grows past it one way, never shrinks
   };
 
   /// Creates a canvas object on the "UI" layer (with its rectangle), fitted to the screen from now

@@ -68,6 +68,7 @@ void AdScreenView::build() {
   engine::Canvas& canvas = engine::Canvas::create(s, "Ad_Canvas", &transform());
   canvas.sort_order = sort_order;
   canvas.set_reference_resolution({1080, 1920});
+  canvas.set_scale_mode(engine::Canvas::ScaleMode::EXPAND);  // as the game's own canvas
   canvas.set_match_width_or_height(0.5f);
 
   RectTransform& overlay = RectTransform::create(s, "Ad_Screen", &canvas.transform());

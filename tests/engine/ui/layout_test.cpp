@@ -49,6 +49,28 @@ TEST(Canvas, ScaleFactorMatchesWidthAndHeightEqually) {
   }
 }
 
+TEST(Canvas, ExpandFitsTheReferenceResolutionWhateverTheShape) {
+  struct Case {
+    int w, h;
+    float expected;
+    Vec2 canvas;  // the canvas's size in canvas units
+  } cases[] = {
+      {1080, 1920, 1.0f, {1080, 1920}},
+      {540, 960, 0.5f, {1080, 1920}},
+      {1080, 2400, 1.0f, {1080, 2400}},       // a taller phone: room below and above
+      {1920, 1080, 0.5625f, {3413.3f, 1920}},  // landscape: room at the sides
+      {2048, 1536, 0.8f, {2560, 1920}},
+  };
+  for (const auto& c : cases) {
+    UIWorld u;
+    u.canvas.set_scale_mode(Canvas::ScaleMode::EXPAND);
+    u.w.scene.service<Screen>().set_size(c.w, c.h);
+    const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h);
+    EXPECT_NEAR(u.canvas.scale_factor(), c.expected, 1e-4f) << what;
+    expect_vec2(u.canvas.rect_transform().size(), c.canvas, what, 0.1f);
+  }
+}
+
 TEST(Canvas, MatchAndAFixedScaleFactorCanBeChosen) {
   UIWorld u;
   u.w.scene.service<Screen>().set_size(1080, 2400);
