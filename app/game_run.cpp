@@ -390,6 +390,10 @@ int run_game(const Options& o) {
     return 1;
   }
 
+  // In a window, SDL's video starts before any thread of ours (see SdlVideoStart: its start may
+  // fork a helper program).
+  std::optional<engine::SdlVideoStart> video;
+  if (!o.headless) video.emplace();
   // The game's sounds are made on spare cores while the profile opens and the scene is built,
   // which asks for them.
   engine::prepare_synthesized_sounds();

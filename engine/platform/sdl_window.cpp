@@ -294,6 +294,15 @@ struct SdlWindow::Impl : InputRouter {
   }
 };
 
+SdlVideoStart::SdlVideoStart() {
+  SDL_SetMainReady();
+  SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+SdlVideoStart::~SdlVideoStart() {
+  SDL_Quit();  // nothing to do when the window already shut SDL down
+}
+
 SdlWindow::SdlWindow(const WindowOptions& options) : impl_(std::make_unique<Impl>()) {
   SDL_SetMainReady();
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");

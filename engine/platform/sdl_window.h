@@ -34,6 +34,19 @@ struct WindowOptions {
   bool vsync = false;
 };
 
+/// Starts SDL's video and event systems on the calling thread ahead of the window, and shuts SDL
+/// down when it goes (unless the window has already). Make one before the program starts threads
+/// of its own: on X11 without a session bus, SDL's start-up has D-Bus fork a helper program, and
+/// a fork while another thread holds a lock (the sanitizers' allocator's, say) can hang the
+/// child, and the game with it. A failure here is left for the window to report.
+class SdlVideoStart {
+ public:
+  SdlVideoStart();
+  ~SdlVideoStart();
+  SdlVideoStart(const SdlVideoStart&) = delete;
+  SdlVideoStart& operator=(const SdlVideoStart&) = delete;
+};
+
 /// An SDL2 window with a current OpenGL context. One per process; its destructor shuts SDL
 /// down, so close the audio device before it goes.
 class SdlWindow {
