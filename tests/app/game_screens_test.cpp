@@ -231,15 +231,6 @@ void expect_glyphs(const Sprite& img, const DrawItem& label, const std::string& 
   EXPECT_LT(s, 0.6f) << what;
 }
 
-void expect_same_image(const Sprite& a, const Sprite& b) {
-  ASSERT_EQ(a.width, b.width);
-  ASSERT_EQ(a.height, b.height);
-  std::size_t differing = 0;
-  for (std::size_t i = 0; i < a.rgba.size(); i += 4)
-    differing += !std::equal(&a.rgba[i], &a.rgba[i] + 4, &b.rgba[i]);
-  EXPECT_EQ(differing, 0u) << "pixels that differ";
-}
-
 const Sprite& shot_of(const ScreenCase& c) {
   static std::map<std::string, SpriteRef> shots;
   SpriteRef& s = shots[c.name];
@@ -357,7 +348,7 @@ TEST(GameScreens, XvfbAndOpenGlEsDrawTheRaceAsOffscreenDoes) {
   const SpriteRef es = screenshot(kRace, "SDL_VIDEODRIVER=offscreen", "--gles", "gles");
   ASSERT_TRUE(es);
   expect_same_image(*es, offscreen);
-  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+  if (!has_xvfb())
     GTEST_SKIP() << "xvfb-run is not installed (tools/setup.sh installs it)";
   const SpriteRef x11 = screenshot(
       kRace, "env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 1280x1024x24'", "", "x11");

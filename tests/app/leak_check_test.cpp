@@ -25,10 +25,6 @@ RunResult run_checked(const std::string& command) {
                      test_dir(), true);
 }
 
-bool has_xvfb() {
-  return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
-}
-
 }  // namespace
 
 TEST(LeakCheck, TheWindowedGameUnderX11PassesWithTheDriverSuppressed) {

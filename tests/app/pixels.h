@@ -2,6 +2,8 @@
 // Reading a screenshot's pixels in the screenshot tests: a pixel by screen position (y up from the
 // bottom, as the UI lays out), a colour as the bytes it is drawn with, and a tolerant compare.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -44,4 +46,14 @@ inline bool near(Rgb a, Rgb b, int tolerance) {
 /// "(r, g, b)", for failure messages.
 inline std::string str(Rgb c) {
   return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+/// Two screenshots of one size, pixel for pixel the same.
+inline void expect_same_image(const engine::Sprite& a, const engine::Sprite& b) {
+  ASSERT_EQ(a.width, b.width);
+  ASSERT_EQ(a.height, b.height);
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < a.rgba.size(); i += 4)
+    differing += !std::equal(&a.rgba[i], &a.rgba[i] + 4, &b.rgba[i]);
+  EXPECT_EQ(differing, 0u) << "pixels that differ";
 }

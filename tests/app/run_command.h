@@ -77,3 +77,8 @@ inline RunResult run_command(const std::string& command, const TempDir& dir, boo
   }
   return r;
 }
+
+/// Whether xvfb-run is installed (tools/setup.sh installs it; a test without it skips).
+inline bool has_xvfb() {
+  return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+}

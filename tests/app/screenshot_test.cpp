@@ -101,19 +101,6 @@ struct DemoWorld {
   }
 };
 
-bool has_xvfb() {
-  return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
-}
-
-void expect_same_image(const Sprite& a, const Sprite& b) {
-  ASSERT_EQ(a.width, b.width);
-  ASSERT_EQ(a.height, b.height);
-  std::size_t differing = 0;
-  for (std::size_t i = 0; i < a.rgba.size(); i += 4)
-    differing += !std::equal(&a.rgba[i], &a.rgba[i] + 4, &b.rgba[i]);
-  EXPECT_EQ(differing, 0u) << "pixels that differ";
-}
-
 }  // namespace
 
 TEST(Screenshot, ShowsTheSkyTheBoxesTheParticlesAndTheUi) {
