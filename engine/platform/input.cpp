@@ -67,9 +67,8 @@ std::size_t Input::queued_count() const {
 }
 
 Vec2 Input::pointer_position(int pointer_id) const {
-  for (const auto& [id, position] : pointers_)
-    if (id == pointer_id) return position;
-  return Vec2(0);
+  const Vec2* p = find_pointer(pointer_id);
+  return p ? *p : Vec2(0);
 }
 
 void Input::process_events() {

@@ -63,11 +63,7 @@ class Input : public SceneService {
   /// Whether `key` went up in this frame's events.
   bool key_released(Key key) const { return released_[index(key)]; }
   /// Whether pointer `pointer_id` is down.
-  bool pointer_held(int pointer_id) const {
-    for (const auto& p : pointers_)
-      if (p.first == pointer_id) return true;
-    return false;
-  }
+  bool pointer_held(int pointer_id) const { return find_pointer(pointer_id) != nullptr; }
   /// Last known position of a pointer that is down (zero when it is not).
   Vec2 pointer_position(int pointer_id) const;
   /// Number of pointers down.
@@ -88,6 +84,12 @@ class Input : public SceneService {
   void process_events() override;
 
  private:
+  /// The position of pointer `id` while it is down, else null.
+  const Vec2* find_pointer(int id) const {
+    for (const auto& p : pointers_)
+      if (p.first == id) return &p.second;
+    return nullptr;
+  }
   static constexpr std::size_t kKeyCount = static_cast<std::size_t>(Key::F12) + 1;
   static std::size_t index(Key key) {
     return static_cast<std::size_t>(key) < kKeyCount ? static_cast<std::size_t>(key) : 0;
