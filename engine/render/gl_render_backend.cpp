@@ -343,9 +343,9 @@ struct GlRenderBackend::Impl {
   std::unordered_map<std::uint64_t, AtlasSlot> glyph_slots;
   int pen_x = 0, pen_y = 0, shelf = 0;  // packing cursor on the last page
   bool atlas_warned = false;
-  GLuint atlas_fbo = 0;       // framebuffer that clears new atlas pages and receives grown ones
+  GLuint atlas_fbo = 0;       // framebuffer a grown page is copied into
   GLuint atlas_read_fbo = 0;  // framebuffer a page is copied from when it grows
-  bool pages_grow = true;     // false once the driver could not clear or copy a page
+  bool pages_grow = true;     // false once the driver could not copy a page
 
   // Scratch lists kept between frames, so a steady frame allocates nothing.
   std::vector<Instance> instances;
@@ -362,9 +362,9 @@ struct GlRenderBackend::Impl {
   RenderStats stats;
 
   void upload_mesh(PrimitiveType type);
-  GLuint new_page(int rows);
-  /// Fills a new atlas page with its blank texels on the GPU; false when it cannot.
-  bool clear_page(GLuint page, int rows);
+  /// A new atlas page `rows` tall whose rows from `blank_from` on hold the blank texels (the
+  /// rows above are left for a copy to fill).
+  GLuint new_page(int rows, int blank_from = 0);
   /// Doubles the last page's height until `rows_needed` fit, keeping what it holds; false when
   /// the page is at full size or cannot grow.
   bool grow_last_page(int rows_needed);
@@ -415,64 +415,36 @@ void GlRenderBackend::Impl::upload_mesh(PrimitiveType type) {
   g.count = static_cast<GLsizei>(m.indices.size());
 }
 
-GLuint GlRenderBackend::Impl::new_page(int rows) {
+GLuint GlRenderBackend::Impl::new_page(int rows, int blank_from) {
   GLuint t = 0;
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, rows, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  if (!clear_page(t, rows)) {
-    // No framebuffer for the clear: the same texels built here and uploaded.
-    pages_grow = false;
-    std::vector<std::uint8_t> blank(static_cast<std::size_t>(kAtlasSize) * rows * 4, 255);
-    for (std::size_t i = 0; i < blank.size() / 4; ++i) {
-      const std::size_t x = i % kAtlasSize, y = i / kAtlasSize;
-      if (x >= kWhiteBlock || y >= kWhiteBlock) blank[i * 4 + 3] = 0;
-    }
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kAtlasSize, rows, GL_RGBA, GL_UNSIGNED_BYTE,
-                    blank.data());
+  // Transparent white, so glyph edges filter towards white and not towards black, uploaded in
+  // bands from one small buffer. Uploaded rather than cleared through a framebuffer: a page
+  // that a pending draw writes to makes the next upload wait for that draw, and the first frame
+  // would wait for its own meshes.
+  constexpr int kBandRows = 32;
+  const std::array<std::uint8_t, 4> blank = {255, 255, 255, 0};
+  if (upload.size() < static_cast<std::size_t>(kAtlasSize) * kBandRows * 4)
+    upload.resize(static_cast<std::size_t>(kAtlasSize) * kBandRows * 4);
+  for (std::size_t i = 0; i < upload.size(); i += 4)
+    std::copy(blank.begin(), blank.end(), upload.begin() + static_cast<std::ptrdiff_t>(i));
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  for (int y = blank_from; y < rows; y += kBandRows)
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, kAtlasSize, std::min(kBandRows, rows - y), GL_RGBA,
+                    GL_UNSIGNED_BYTE, upload.data());
+  // The corner block is opaque white, for plain colour quads in the same batch as the rest.
+  if (blank_from == 0) {
+    std::fill(upload.begin(), upload.begin() + kWhiteBlock * kWhiteBlock * 4, 255);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWhiteBlock, std::min(kWhiteBlock, rows), GL_RGBA,
+                    GL_UNSIGNED_BYTE, upload.data());
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   return t;
-}
-
-bool GlRenderBackend::Impl::clear_page(GLuint page, int rows) {
-  // Transparent white: glyph edges filter towards white, not towards black.
-  // The corner block is opaque white, for plain colour quads in the same batch as the rest.
-  // Cleared by the driver: building 16 MB on the CPU and uploading it cost more than the rest of
-  // the first frame.
-  if (!atlas_fbo) glGenFramebuffers(1, &atlas_fbo);
-  GLint drawn = 0;
-  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
-  GLfloat clear_color[4] = {};
-  glGetFloatv(GL_COLOR_CLEAR_VALUE, clear_color);
-  const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-  GLint box[4] = {};
-  glGetIntegerv(GL_SCISSOR_BOX, box);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, atlas_fbo);
-  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, page, 0);
-  const bool ok = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  if (ok) {
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(1, 1, 1, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, kWhiteBlock, std::min(kWhiteBlock, rows));
-    glClearColor(1, 1, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-  }
-  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawn));
-  glClearColor(clear_color[0], clear_color[1], clear_color[2], clear_color[3]);
-  glScissor(box[0], box[1], box[2], box[3]);
-  if (scissor)
-    glEnable(GL_SCISSOR_TEST);
-  else
-    glDisable(GL_SCISSOR_TEST);
-  return ok;
 }
 
 bool GlRenderBackend::Impl::grow_last_page(int rows_needed) {
@@ -482,12 +454,9 @@ bool GlRenderBackend::Impl::grow_last_page(int rows_needed) {
   while (rows < rows_needed && rows < kAtlasSize) rows *= 2;
   rows = std::min(rows, kAtlasSize);
   if (rows < rows_needed) return false;
-  const GLuint grown = new_page(rows);
-  if (!pages_grow) {
-    glDeleteTextures(1, &grown);
-    return false;
-  }
+  const GLuint grown = new_page(rows, old_rows);
   // The old rows move over as they are, so every slot keeps its place and its texels.
+  if (!atlas_fbo) glGenFramebuffers(1, &atlas_fbo);
   if (!atlas_read_fbo) glGenFramebuffers(1, &atlas_read_fbo);
   GLint drawn = 0, read = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
