@@ -313,8 +313,23 @@ ColliderEntry* BulletWorld::collider_of(const btCollisionObject* o, int child) {
 
 // ------------------------------------------------------------------ life of the world
 
+namespace {
+
+/// Bullet's pools of contact manifolds and pair algorithms, sized for a busy course (a race
+/// touches well under a hundred pairs at once). Bullet's defaults (4,096 of each, about 4.4 MB
+/// written through when the world is made) cost a few milliseconds of every start; beyond the
+/// pools Bullet takes memory from the heap, so a bigger scene still works the same.
+btDefaultCollisionConstructionInfo pool_sizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 512;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  return info;
+}
+
+}  // namespace
+
 BulletWorld::BulletWorld()
-    : config_(std::make_unique<btDefaultCollisionConfiguration>()),
+    : config_(std::make_unique<btDefaultCollisionConfiguration>(pool_sizes())),
       dispatcher_(std::make_unique<Dispatcher>(config_.get(), *this)),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
