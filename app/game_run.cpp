@@ -324,8 +324,11 @@ int run_window(const Options& o, std::optional<InputScript>& script, RunReport& 
     std::unique_ptr<engine::GlRenderBackend> gl;
     if (status == 0) {
       try {
+        // Linked programs are kept between runs: a start on a known driver compiles nothing.
+        const std::filesystem::path cache = engine::default_cache_dir();
         gl = std::make_unique<engine::GlRenderBackend>(
-            window->gles() ? engine::GlslDialect::GLSL_300_ES : engine::GlslDialect::GLSL_330_CORE);
+            window->gles() ? engine::GlslDialect::GLSL_300_ES : engine::GlslDialect::GLSL_330_CORE,
+            cache.empty() ? cache : cache / "programs");
       } catch (const engine::RenderError& e) {
         std::fprintf(stderr, "round-rush: %s\n", e.what());
         status = 1;

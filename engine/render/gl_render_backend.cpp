@@ -6,10 +6,13 @@
 #include <cmath>
 #include <cstdint>
 #include <glm/gtc/type_ptr.hpp>
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/render/program_cache.h"
 
 namespace engine {
 
@@ -181,15 +184,42 @@ std::string info_line(GLuint object, bool program) {
   return line;
 }
 
-/// The shaders and programs of the backend, built in two passes: every compile and link is handed
-/// to the driver before any result is asked for, so a driver that compiles in parallel works on
-/// all of them at once instead of waiting on each in turn.
+/// True when the context can hand out linked programs and take them back (OpenGL 4.1, the
+/// extension, or OpenGL ES 3.0) in at least one format.
+bool program_binaries_supported() {
+  const bool api = epoxy_is_desktop_gl()
+                       ? epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_get_program_binary")
+                       : epoxy_gl_version() >= 30;
+  if (!api) return false;
+  GLint formats = 0;
+  glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+  return formats > 0;
+}
+
+/// A string of the context, for a program's cache key: a binary is good only for the driver
+/// (and the version of it) that made it.
+std::string driver_identity() {
+  std::string id;
+  for (GLenum name : {GL_VENDOR, GL_RENDERER, GL_VERSION, GL_SHADING_LANGUAGE_VERSION}) {
+    const auto* text = reinterpret_cast<const char*>(glGetString(name));
+    id += text ? text : "";
+    id += '\n';
+  }
+  return id;
+}
+
+/// The shaders and programs of the backend. A program the cache holds for this driver is taken
+/// from it; the others are built in two passes: every compile and link is handed to the driver
+/// before any result is asked for, so a driver that compiles in parallel works on all of them at
+/// once instead of waiting on each in turn. What was built is stored in the cache.
 class ProgramBuilder {
  public:
-  explicit ProgramBuilder(GlslDialect dialect) : dialect_(dialect) {
+  ProgramBuilder(GlslDialect dialect, const ProgramCache& cache)
+      : dialect_(dialect), cache_(cache), binaries_(cache.enabled() && program_binaries_supported()) {
     // Without the extension the driver picks its own number of threads, or none.
     if (epoxy_has_gl_extension("GL_KHR_parallel_shader_compile"))
       glMaxShaderCompilerThreadsKHR(0xFFFFFFFFu);
+    if (binaries_) driver_ = driver_identity();
   }
   ProgramBuilder(const ProgramBuilder&) = delete;
   ProgramBuilder& operator=(const ProgramBuilder&) = delete;
@@ -199,26 +229,37 @@ class ProgramBuilder {
       for (const Program& p : programs_) glDeleteProgram(p.id);
   }
 
-  /// Starts compiling a shader; `what` names it in errors. The index is for `program`.
-  std::size_t shader(GLenum stage, const char* body, const char* what) {
-    const std::string src = compose_shader(dialect_, body);
-    const char* text = src.c_str();
-    const GLuint id = glCreateShader(stage);
-    glShaderSource(id, 1, &text, nullptr);
-    glCompileShader(id);
-    shaders_.push_back({id, what});
-    return shaders_.size() - 1;
-  }
-
-  /// Starts linking a program of two shaders; its id is filled in by `finish`.
-  void program(std::size_t vs, std::size_t fs, const char* what,
+  /// Asks for a program of two shader bodies (a body shared by several programs is compiled
+  /// once); `what` names it in errors. Its id is filled in by `finish`.
+  void program(const char* vertex_body, const char* fragment_body, const char* what,
                std::initializer_list<Attribute> attributes, GLuint& out) {
-    const GLuint id = glCreateProgram();
-    glAttachShader(id, shaders_[vs].id);
-    glAttachShader(id, shaders_[fs].id);
-    for (const Attribute& a : attributes) glBindAttribLocation(id, a.location, a.name);
-    glLinkProgram(id);
-    programs_.push_back({id, what, &out});
+    const std::string vs = compose_shader(dialect_, vertex_body);
+    const std::string fs = compose_shader(dialect_, fragment_body);
+    Program p{0, what, &out, {}, false};
+    if (binaries_) {
+      p.key = driver_ + vs + "\n--\n" + fs + "\n--\n";
+      for (const Attribute& a : attributes) p.key += std::to_string(a.location) + a.name + ";";
+      if (std::optional<ProgramBinary> binary = cache_.load(p.key)) {
+        p.id = glCreateProgram();
+        glProgramBinary(p.id, binary->format, binary->bytes.data(),
+                        static_cast<GLsizei>(binary->bytes.size()));
+        GLint ok = 0;
+        glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+        if (ok) {
+          p.cached = true;
+          programs_.push_back(std::move(p));
+          return;
+        }
+        glDeleteProgram(p.id);  // refused (another driver build, say): built afresh below
+      }
+    }
+    p.id = glCreateProgram();
+    glAttachShader(p.id, shader(GL_VERTEX_SHADER, vs, what));
+    glAttachShader(p.id, shader(GL_FRAGMENT_SHADER, fs, what));
+    for (const Attribute& a : attributes) glBindAttribLocation(p.id, a.location, a.name);
+    if (binaries_) glProgramParameteri(p.id, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+    glLinkProgram(p.id);
+    programs_.push_back(std::move(p));
   }
 
   /// Waits for the driver and hands out the programs; throws the first failure, with nothing
@@ -232,6 +273,7 @@ class ProgramBuilder {
                           " shader does not compile: " + info_line(s.id, false));
     }
     for (const Program& p : programs_) {
+      if (p.cached) continue;
       GLint ok = 0;
       glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
       if (!ok)
@@ -240,19 +282,58 @@ class ProgramBuilder {
     }
     for (const Program& p : programs_) *p.out = p.id;
     done_ = true;
+    if (binaries_)
+      for (const Program& p : programs_)
+        if (!p.cached) store(p);
   }
 
  private:
   struct Shader {
     GLuint id;
     const char* what;
+    std::string source;
   };
   struct Program {
     GLuint id;
     const char* what;
     GLuint* out;
+    std::string key;  // empty without a cache
+    bool cached;      // taken from the cache, linked already
   };
+
+  /// The shader of `source`, compiling it the first time it is asked for.
+  GLuint shader(GLenum stage, const std::string& source, const char* what) {
+    for (const Shader& s : shaders_)
+      if (s.source == source) return s.id;
+    const char* text = source.c_str();
+    const GLuint id = glCreateShader(stage);
+    glShaderSource(id, 1, &text, nullptr);
+    glCompileShader(id);
+    shaders_.push_back({id, what, source});
+    return id;
+  }
+
+  /// Keeps a freshly linked program for the next start; a cache that cannot take it only means
+  /// the next start compiles again.
+  void store(const Program& p) const {
+    GLint length = 0;
+    glGetProgramiv(p.id, GL_PROGRAM_BINARY_LENGTH, &length);
+    if (length <= 0) return;
+    ProgramBinary binary;
+    binary.bytes.resize(static_cast<std::size_t>(length));
+    GLsizei written = 0;
+    GLenum format = 0;
+    glGetProgramBinary(p.id, length, &written, &format, binary.bytes.data());
+    if (written <= 0) return;
+    binary.bytes.resize(static_cast<std::size_t>(written));
+    binary.format = format;
+    cache_.store(p.key, binary);
+  }
+
   GlslDialect dialect_;
+  const ProgramCache& cache_;
+  bool binaries_;
+  std::string driver_;
   std::vector<Shader> shaders_;
   std::vector<Program> programs_;
   bool done_ = false;
@@ -887,18 +968,16 @@ void GlRenderBackend::Impl::release() {
   glDeleteProgram(ui_program);
 }
 
-GlRenderBackend::GlRenderBackend(GlslDialect dialect) : impl_(std::make_unique<Impl>()) {
+GlRenderBackend::GlRenderBackend(GlslDialect dialect, const std::filesystem::path& program_dir)
+    : impl_(std::make_unique<Impl>()) {
   Impl& g = *impl_;
   if (!glGetString(GL_VERSION)) throw RenderError("no current OpenGL context");
   {
+    const ProgramCache program_cache(program_dir);
     const std::string patterned = std::string("#define PATTERNS 1\n") + kMeshFragment;
-    ProgramBuilder build(dialect);
-    // One vertex shader serves both mesh programs.
-    const std::size_t mesh_vs = build.shader(GL_VERTEX_SHADER, kMeshVertex, "mesh");
+    ProgramBuilder build(dialect, program_cache);
     for (int i = 0; i < 2; ++i)
-      build.program(mesh_vs,
-                    build.shader(GL_FRAGMENT_SHADER, i ? patterned.c_str() : kMeshFragment, "mesh"),
-                    "mesh",
+      build.program(kMeshVertex, i ? patterned.c_str() : kMeshFragment, "mesh",
                     {{0, "a_position"},
                      {1, "a_normal"},
                      {2, "i_model0"},
@@ -912,13 +991,11 @@ GlRenderBackend::GlRenderBackend(GlslDialect dialect) : impl_(std::make_unique<I
                      {10, "i_pattern_color"},
                      {11, "i_params"}},
                     g.mesh_programs[i].program);
-    build.program(build.shader(GL_VERTEX_SHADER, kParticleVertex, "particle"),
-                  build.shader(GL_FRAGMENT_SHADER, kParticleFragment, "particle"), "particle",
+    build.program(kParticleVertex, kParticleFragment, "particle",
                   {{0, "a_position"}, {1, "a_corner"}, {2, "a_size"}, {3, "a_color"}},
                   g.particle_program);
-    build.program(build.shader(GL_VERTEX_SHADER, kUiVertex, "UI"),
-                  build.shader(GL_FRAGMENT_SHADER, kUiFragment, "UI"), "UI",
-                  {{0, "a_position"}, {1, "a_uv"}, {2, "a_color"}}, g.ui_program);
+    build.program(kUiVertex, kUiFragment, "UI", {{0, "a_position"}, {1, "a_uv"}, {2, "a_color"}},
+                  g.ui_program);
     build.finish();
   }
   for (Impl::MeshProgram& p : g.mesh_programs) {

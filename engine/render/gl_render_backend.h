@@ -2,6 +2,7 @@
 // The OpenGL backend: draws frames into the current OpenGL 3.3 core or OpenGL ES 3.0 context
 // (through libepoxy). The window backend makes the context; this file never sees the window.
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -23,8 +24,10 @@ class GlRenderBackend : public RenderBackend {
  public:
   /// Compiles the shaders and makes the primitive meshes in the current context; throws
   /// RenderError with a one-line reason when it cannot. The context must stay current and alive
-  /// until the backend is destroyed.
-  explicit GlRenderBackend(GlslDialect dialect);
+  /// until the backend is destroyed. With a `program_dir` the linked programs are kept there
+  /// and taken from there on the next start on the same driver (see ProgramCache); without one
+  /// every start compiles.
+  explicit GlRenderBackend(GlslDialect dialect, const std::filesystem::path& program_dir = {});
   ~GlRenderBackend() override;
 
   std::string name() const override { return "OpenGL"; }

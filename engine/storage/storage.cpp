@@ -45,6 +45,15 @@ std::filesystem::path default_data_dir() {
   return home / ".local" / "share" / "round-rush";
 }
 
+std::filesystem::path default_cache_dir() {
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) {
+    std::filesystem::path p(xdg);
+    if (p.is_absolute()) return p / "round-rush";
+  }
+  const std::filesystem::path home = home_dir();
+  return home.empty() ? home : home / ".cache" / "round-rush";
+}
+
 std::unique_ptr<KeyValueStore> open_store(const StorageSettings& settings) {
   const std::filesystem::path dir =
       settings.data_dir.empty() ? default_data_dir() : settings.data_dir;

@@ -23,6 +23,11 @@ inline constexpr const char* kStoreFileName = "profile.db";
 /// `~/.local/share/round-rush`. Throws StorageError when neither can be worked out.
 std::filesystem::path default_data_dir();
 
+/// Where the game keeps what it can always make again (compiled shader programs):
+/// `$XDG_CACHE_HOME/round-rush` when that variable holds an absolute path, else
+/// `~/.cache/round-rush`; empty when neither can be worked out (then nothing is cached).
+std::filesystem::path default_cache_dir();
+
 /// Creates the data directory if needed and opens the store file in it. Throws StorageError with
 /// one line naming the directory or file when that fails; an existing file is never replaced.
 std::unique_ptr<KeyValueStore> open_store(const StorageSettings& settings = {});

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <map>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include <SDL2/SDL.h>
+#include <sys/stat.h>
 
 #include "engine/platform/camera.h"
 #include "engine/platform/input.h"
@@ -22,6 +25,7 @@
 #include "engine/ui/sprite_factory.h"
 #include "engine/ui/text.h"
 #include "game/character/character_visual.h"
+#include "temp_dir.h"
 #include "test_world.h"
 #include "ui_box.h"
 
@@ -52,10 +56,11 @@ struct GlWorld {
   Camera& camera = w.make("Camera", nullptr, {0, 0, -3}).add_component<Camera>();
   GlRenderBackend* gl = nullptr;
 
-  GlWorld() {
+  /// With `programs`, the backend keeps its linked programs there (and takes them from there).
+  explicit GlWorld(const std::filesystem::path& programs = {}) {
     w.scene.service<Screen>().set_size(kSize, kSize);
     camera.background_color = Color::white();
-    auto backend = std::make_unique<GlRenderBackend>(GlslDialect::GLSL_330_CORE);
+    auto backend = std::make_unique<GlRenderBackend>(GlslDialect::GLSL_330_CORE, programs);
     gl = backend.get();
     renderer.set_backend(std::move(backend));
   }
@@ -243,6 +248,52 @@ TEST(GlRenderBackend, AnAtlasThatGrowsKeepsWhatItHeldAndPlacesTheNewImages) {
   EXPECT_GT(inked, 50) << "the label shows";
   EXPECT_TRUE(near(at(after, 16, 48), kRed)) << "the tile shows";
   EXPECT_TRUE(near(at(after, 80, 16), Color{1, 1, 0, 1})) << "an image placed after growing";
+}
+
+namespace {
+
+/// The inode of each file in `dir`: a file written again (a new file renamed over the old) gets
+/// a new one.
+std::map<std::string, ino_t> inodes_in(const std::filesystem::path& dir) {
+  std::map<std::string, ino_t> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    struct stat st {};
+    if (stat(e.path().c_str(), &st) == 0) out[e.path().filename().string()] = st.st_ino;
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(GlRenderBackend, ProgramsKeptForTheNextStartDrawTheSameAndDamagedOnesAreBuiltAgain) {
+  TempDir dir;
+  const std::filesystem::path programs = dir / "programs";
+  auto draw = [&] {
+    GlWorld g(programs);
+    g.mesh(PrimitiveType::SPHERE, {0, 0, 0}, {1.5f, 1.5f, 1.5f}, kRed).material.unlit = false;
+    Canvas& canvas = Canvas::create(g.w.scene, "Canvas");
+    canvas.set_scale_mode(Canvas::ScaleMode::CONSTANT_PIXEL_SIZE);
+    Text& text = ui_box(g.w.scene, "Label", {0, 0, 128, 40}, canvas.transform())
+                     .game_object()
+                     .add_component<Text>();
+    text.text = "Cached";
+    text.font_size = 30;
+    text.color = kBlue;
+    return g.shot();
+  };
+  const Sprite compiled = draw();
+  const auto stored = inodes_in(programs);
+  ASSERT_EQ(stored.size(), 4u) << "two mesh programs, the particles' and the UI's";
+
+  const Sprite cached = draw();
+  EXPECT_EQ(cached.rgba, compiled.rgba) << "programs taken from the cache draw the same";
+  EXPECT_EQ(inodes_in(programs), stored) << "taken from the cache, so none was built and stored";
+
+  for (const auto& [name, inode] : stored) write_file(programs / name, "damaged");
+  const Sprite rebuilt = draw();
+  EXPECT_EQ(rebuilt.rgba, compiled.rgba) << "damaged files are compiled again";
+  for (const auto& [name, inode] : inodes_in(programs))
+    EXPECT_EQ(read_file(programs / name).substr(0, 8), "RRPROG01") << name << " stored again";
 }
 
 TEST(SdlWindow, FocusFollowsTheSystemsFocusEvents) {

@@ -60,6 +60,23 @@ TEST(DataDir, FollowsXdgDataHomeElseTheHomeDirectory) {
   }
 }
 
+TEST(CacheDir, FollowsXdgCacheHomeElseTheHomeDirectory) {
+  const struct {
+    std::optional<std::string> xdg;
+    std::string expected;
+  } cases[] = {
+      {"/tmp/xdg-cache", "/tmp/xdg-cache/round-rush"},
+      {std::nullopt, "/home/player/.cache/round-rush"},
+      {"", "/home/player/.cache/round-rush"},
+      {"relative/cache", "/home/player/.cache/round-rush"},  // relative: ignored
+  };
+  EnvVar home("HOME", "/home/player");
+  for (const auto& c : cases) {
+    EnvVar xdg("XDG_CACHE_HOME", c.xdg);
+    EXPECT_EQ(default_cache_dir(), fs::path(c.expected)) << c.xdg.value_or("(unset)");
+  }
+}
+
 TEST(OpenStore, CreatesTheDataDirectoryAndTheFile) {
   TempDir dir;
   {
