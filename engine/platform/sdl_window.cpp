@@ -183,6 +183,7 @@ struct SdlWindow::Impl : InputRouter {
   bool focused = true;
   bool text_input = false;
   bool routing = false;  // route_input was called
+  int pumps = 0;         // pump_events calls so far, up to 2
   PointerIdMap fingers;
   bool mouse_down = false;
   std::set<Key> keys_down;  // keys this window pressed (keyboard and gamepad), for focus loss
@@ -309,9 +310,6 @@ SdlWindow::SdlWindow(const WindowOptions& options) : impl_(std::make_unique<Impl
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw WindowError(std::string("cannot start the video system: ") + SDL_GetError());
-  // Gamepads are optional: a machine without joystick support still plays.
-  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-
   Impl& w = *impl_;
   w.gles = options.gles;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
@@ -368,6 +366,10 @@ Vec2 SdlWindow::to_screen_point(Vec2 p, Vec2 window_size, Vec2 drawable_size) {
 
 bool SdlWindow::pump_events(Scene& scene) {
   Impl& w = *impl_;
+  // Gamepads start once the first frame is drawn (their start takes a few milliseconds); pads
+  // plugged in already arrive as added devices, like any other. They are optional: a machine
+  // without joystick support still plays.
+  if (w.pumps < 2 && ++w.pumps == 2) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   Input& in = scene.service<Input>();
   if (in.text_input_active() != w.text_input) {
     w.text_input = in.text_input_active();

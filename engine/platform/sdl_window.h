@@ -51,8 +51,9 @@ class SdlVideoStart {
 /// down, so close the audio device before it goes.
 class SdlWindow {
  public:
-  /// Starts SDL's video (and gamepad) system, opens the window and makes its context current.
-  /// Throws WindowError with a one-line reason when it cannot.
+  /// Starts SDL's video system, opens the window and makes its context current (gamepads start
+  /// at the second pump_events, after the first frame). Throws WindowError with a one-line
+  /// reason when it cannot.
   explicit SdlWindow(const WindowOptions& options = {});
   ~SdlWindow();
   SdlWindow(const SdlWindow&) = delete;
