@@ -5,11 +5,13 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "app/frame_loop.h"
 #include "app/game_scene.h"
@@ -27,6 +29,7 @@
 #include "engine/audio/sound_synth.h"
 #include "engine/core/random.h"
 #include "engine/platform/input.h"
+#include "engine/platform/screen.h"
 #include "engine/platform/sdl_window.h"
 #include "engine/render/gl_render_backend.h"
 #include "engine/render/renderer.h"
@@ -302,23 +305,42 @@ int run_window(const Options& o, std::optional<InputScript>& script, RunReport& 
     Session s;
     // The scene is built while the window opens and the OpenGL driver loads, which takes as long
     // again and touches nothing of the scene. What the build prints waits for the window's line.
+    // Once the window is open the scene wakes on the same thread, while the shaders load: what
+    // wakes reads the screen, which by then has the window's size (as it would at the first
+    // frame, where a scene wakes otherwise).
     char* built_text = nullptr;
     std::size_t built_size = 0;
     std::FILE* built_info = open_memstream(&built_text, &built_size);
     std::exception_ptr build_failure;
     bool built = false;
-    std::thread builder([&] {
+    std::promise<std::pair<int, int>> opened;  // the drawable's size; 0 x 0 when none opened
+    std::thread builder([&, drawable = opened.get_future()]() mutable {
       try {
         built = try_set_up(o, scene, script, report, s, built_info ? built_info : info);
+        const auto [width, height] = drawable.get();
+        if (built && width > 0 && height > 0) {
+          scene.service<engine::Screen>().set_size(width, height);
+          scene.load();
+        }
       } catch (...) {
         build_failure = std::current_exception();
       }
     });
-    try {
-      window = std::make_unique<engine::SdlWindow>(o.window);
-    } catch (const engine::WindowError& e) {
-      std::fprintf(stderr, "round-rush: %s\n", e.what());
-      status = 1;
+    {
+      // The builder hears of the window whatever happens here, so it can always be joined.
+      std::pair<int, int> drawable_size{0, 0};
+      struct Tell {
+        std::promise<std::pair<int, int>>& to;
+        const std::pair<int, int>& size;
+        ~Tell() { to.set_value(size); }
+      } tell{opened, drawable_size};
+      try {
+        window = std::make_unique<engine::SdlWindow>(o.window);
+        drawable_size = {window->drawable_width(), window->drawable_height()};
+      } catch (const engine::WindowError& e) {
+        std::fprintf(stderr, "round-rush: %s\n", e.what());
+        status = 1;
+      }
     }
     // The backend's shaders compile meanwhile too; it joins the renderer once the scene is built.
     std::unique_ptr<engine::GlRenderBackend> gl;
