@@ -157,9 +157,10 @@ void main() {
 // size a side go into it (bigger ones get a texture of their own).
 constexpr int kAtlasSize = 2048;
 // A page starts this many rows tall and doubles when its shelves reach the bottom, up to
-// kAtlasSize: the first screen needs a few glyphs, and a full page costs the driver 16 MB to
-// allocate and clear before the first frame can show.
-constexpr int kFirstPageRows = 256;
+// kAtlasSize: the first screen needs a few glyphs (the game's menu about 100 rows), and every
+// megabyte of a page costs the first frame over a millisecond to allocate and fill (a full page
+// is 16 MB). Growing copies the page, which drivers do without a shader.
+constexpr int kFirstPageRows = 128;
 constexpr std::size_t kMaxAtlasPages = 3;
 constexpr int kMaxAtlasSprite = 512;
 // Number of primitive meshes.
