@@ -188,9 +188,9 @@ std::string info_line(GLuint object, bool program) {
 /// True when the context can hand out linked programs and take them back (OpenGL 4.1, the
 /// extension, or OpenGL ES 3.0) in at least one format.
 bool program_binaries_supported() {
-  const bool api = epoxy_is_desktop_gl()
-                       ? epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_get_program_binary")
-                       : epoxy_gl_version() >= 30;
+  const bool api = epoxy_is_desktop_gl() ? epoxy_gl_version() >= 41 ||
+                                               epoxy_has_gl_extension("GL_ARB_get_program_binary")
+                                         : epoxy_gl_version() >= 30;
   if (!api) return false;
   GLint formats = 0;
   glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
@@ -216,7 +216,9 @@ std::string driver_identity() {
 class ProgramBuilder {
  public:
   ProgramBuilder(GlslDialect dialect, const ProgramCache& cache)
-      : dialect_(dialect), cache_(cache), binaries_(cache.enabled() && program_binaries_supported()) {
+      : dialect_(dialect),
+        cache_(cache),
+        binaries_(cache.enabled() && program_binaries_supported()) {
     // Without the extension the driver picks its own number of threads, or none.
     if (epoxy_has_gl_extension("GL_KHR_parallel_shader_compile"))
       glMaxShaderCompilerThreadsKHR(0xFFFFFFFFu);
