@@ -43,37 +43,27 @@ class EnvVar {
 
 }  // namespace
 
-TEST(DataDir, FollowsXdgDataHomeElseTheHomeDirectory) {
+TEST(DataAndCacheDirs, FollowTheirXdgVariableElseTheHomeDirectory) {
   const struct {
-    std::optional<std::string> xdg;
+    const char* variable;
+    fs::path (*dir)();
+    std::optional<std::string> value;
     std::string expected;
   } cases[] = {
-      {"/tmp/xdg-data", "/tmp/xdg-data/round-rush"},
-      {std::nullopt, "/home/player/.local/share/round-rush"},
-      {"", "/home/player/.local/share/round-rush"},
-      {"relative/data", "/home/player/.local/share/round-rush"},  // relative: ignored
+      {"XDG_DATA_HOME", default_data_dir, "/tmp/xdg-data", "/tmp/xdg-data/round-rush"},
+      {"XDG_DATA_HOME", default_data_dir, std::nullopt, "/home/player/.local/share/round-rush"},
+      {"XDG_DATA_HOME", default_data_dir, "", "/home/player/.local/share/round-rush"},
+      // A relative value is ignored.
+      {"XDG_DATA_HOME", default_data_dir, "relative/data", "/home/player/.local/share/round-rush"},
+      {"XDG_CACHE_HOME", default_cache_dir, "/tmp/xdg-cache", "/tmp/xdg-cache/round-rush"},
+      {"XDG_CACHE_HOME", default_cache_dir, std::nullopt, "/home/player/.cache/round-rush"},
+      {"XDG_CACHE_HOME", default_cache_dir, "", "/home/player/.cache/round-rush"},
+      {"XDG_CACHE_HOME", default_cache_dir, "relative/cache", "/home/player/.cache/round-rush"},
   };
   EnvVar home("HOME", "/home/player");
   for (const auto& c : cases) {
-    EnvVar xdg("XDG_DATA_HOME", c.xdg);
-    EXPECT_EQ(default_data_dir(), fs::path(c.expected)) << c.xdg.value_or("(unset)");
-  }
-}
-
-TEST(CacheDir, FollowsXdgCacheHomeElseTheHomeDirectory) {
-  const struct {
-    std::optional<std::string> xdg;
-    std::string expected;
-  } cases[] = {
-      {"/tmp/xdg-cache", "/tmp/xdg-cache/round-rush"},
-      {std::nullopt, "/home/player/.cache/round-rush"},
-      {"", "/home/player/.cache/round-rush"},
-      {"relative/cache", "/home/player/.cache/round-rush"},  // relative: ignored
-  };
-  EnvVar home("HOME", "/home/player");
-  for (const auto& c : cases) {
-    EnvVar xdg("XDG_CACHE_HOME", c.xdg);
-    EXPECT_EQ(default_cache_dir(), fs::path(c.expected)) << c.xdg.value_or("(unset)");
+    EnvVar xdg(c.variable, c.value);
+    EXPECT_EQ(c.dir(), fs::path(c.expected)) << c.variable << "=" << c.value.value_or("(unset)");
   }
 }
 
