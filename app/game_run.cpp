@@ -326,22 +326,15 @@ int run_window(const Options& o, std::optional<InputScript>& script, RunReport& 
         build_failure = std::current_exception();
       }
     });
-    {
-      // The builder hears of the window whatever happens here, so it can always be joined.
-      std::pair<int, int> drawable_size{0, 0};
-      struct Tell {
-        std::promise<std::pair<int, int>>& to;
-        const std::pair<int, int>& size;
-        ~Tell() { to.set_value(size); }
-      } tell{opened, drawable_size};
-      try {
-        window = std::make_unique<engine::SdlWindow>(o.window);
-        drawable_size = {window->drawable_width(), window->drawable_height()};
-      } catch (const engine::WindowError& e) {
-        std::fprintf(stderr, "round-rush: %s\n", e.what());
-        status = 1;
-      }
+    std::pair<int, int> drawable_size{0, 0};
+    try {
+      window = std::make_unique<engine::SdlWindow>(o.window);
+      drawable_size = {window->drawable_width(), window->drawable_height()};
+    } catch (const engine::WindowError& e) {
+      std::fprintf(stderr, "round-rush: %s\n", e.what());
+      status = 1;
     }
+    opened.set_value(drawable_size);  // the builder wakes the scene, or (no window) just ends
     // The backend's shaders compile meanwhile too; it joins the renderer once the scene is built.
     std::unique_ptr<engine::GlRenderBackend> gl;
     if (status == 0) {
