@@ -210,11 +210,25 @@ std::string driver_identity() {
 }
 
 /// The shaders and programs of the backend. A program the cache holds for this driver is taken
-/// from it; the others are built in two passes: every compile and link is handed to the driver
+/// from it (or, if the first frame need not wait for it, left for the first frame that draws
+/// with it); the others are built in two passes: every compile and link is handed to the driver
 /// before any result is asked for, so a driver that compiles in parallel works on all of them at
 /// once instead of waiting on each in turn. What was built is stored in the cache.
 class ProgramBuilder {
  public:
+  /// When a program is wanted: at once, or when a frame first draws with it.
+  enum class When { NOW, FIRST_DRAW };
+  /// A program left for its first draw: its cached binary, and what builds it again should the
+  /// driver refuse that.
+  struct Later {
+    std::string key;
+    ProgramBinary binary;
+    std::string vertex_body, fragment_body;
+    const char* what;
+    std::vector<Attribute> attributes;
+    GLuint* out;
+  };
+
   ProgramBuilder(GlslDialect dialect, const ProgramCache& cache)
       : dialect_(dialect),
         cache_(cache),
@@ -233,9 +247,11 @@ class ProgramBuilder {
   }
 
   /// Asks for a program of two shader bodies (a body shared by several programs is compiled
-  /// once); `what` names it in errors. Its id is filled in by `finish`.
+  /// once); `what` names it in errors. Its id is filled in by `finish`, or, for one wanted at
+  /// its first draw that the cache holds, left for then (see `finish`). Every program the cache
+  /// does not hold is built now, so a shader the driver refuses shows at once.
   void program(const char* vertex_body, const char* fragment_body, const char* what,
-               std::initializer_list<Attribute> attributes, GLuint& out) {
+               const std::vector<Attribute>& attributes, GLuint& out, When when = When::NOW) {
     const std::string vs = compose_shader(dialect_, vertex_body);
     const std::string fs = compose_shader(dialect_, fragment_body);
     Program p{0, what, &out, {}, false};
@@ -243,6 +259,11 @@ class ProgramBuilder {
       p.key = driver_ + vs + "\n--\n" + fs + "\n--\n";
       for (const Attribute& a : attributes) p.key += std::to_string(a.location) + a.name + ";";
       if (std::optional<ProgramBinary> binary = cache_.load(p.key)) {
+        if (when == When::FIRST_DRAW) {
+          later_.push_back({std::move(p.key), std::move(*binary), vertex_body, fragment_body, what,
+                            attributes, &out});
+          return;
+        }
         p.id = glCreateProgram();
         glProgramBinary(p.id, binary->format, binary->bytes.data(),
                         static_cast<GLsizei>(binary->bytes.size()));
@@ -266,8 +287,8 @@ class ProgramBuilder {
   }
 
   /// Waits for the driver and hands out the programs; throws the first failure, with nothing
-  /// handed out.
-  void finish() {
+  /// handed out. Returns the programs left for their first draw (see `make_later`).
+  std::vector<Later> finish() {
     for (const Shader& s : shaders_) {
       GLint ok = 0;
       glGetShaderiv(s.id, GL_COMPILE_STATUS, &ok);
@@ -288,6 +309,25 @@ class ProgramBuilder {
     if (binaries_)
       for (const Program& p : programs_)
         if (!p.cached) store(p);
+    return std::move(later_);
+  }
+
+  /// Makes a program left for later: from its binary, else (a driver that refuses the binary it
+  /// made before) built afresh and stored. Throws RenderError when it cannot be built.
+  static GLuint make_later(Later& later, GlslDialect dialect, const ProgramCache& cache) {
+    const GLuint id = glCreateProgram();
+    glProgramBinary(id, later.binary.format, later.binary.bytes.data(),
+                    static_cast<GLsizei>(later.binary.bytes.size()));
+    GLint ok = 0;
+    glGetProgramiv(id, GL_LINK_STATUS, &ok);
+    if (ok) return id;
+    glDeleteProgram(id);
+    GLuint built = 0;
+    ProgramBuilder build(dialect, cache);
+    build.program(later.vertex_body.c_str(), later.fragment_body.c_str(), later.what,
+                  later.attributes, built);
+    build.finish();
+    return built;
   }
 
  private:
@@ -339,6 +379,7 @@ class ProgramBuilder {
   std::string driver_;
   std::vector<Shader> shaders_;
   std::vector<Program> programs_;
+  std::vector<Later> later_;
   bool done_ = false;
 };
 
@@ -413,6 +454,10 @@ struct GlRenderBackend::Impl {
   MeshProgram mesh_programs[2];
   GLuint particle_program = 0, ui_program = 0;
   GLint p_view = -1, p_projection = -1;
+  // Programs the first frame need not wait for, made when a frame first draws with them.
+  GlslDialect dialect = GlslDialect::GLSL_330_CORE;
+  ProgramCache program_cache;
+  std::vector<ProgramBuilder::Later> later;
   GLint u_screen_size = -1, u_texture = -1;
   GpuMesh meshes[5];
   GLuint instance_vbo = 0;
@@ -445,6 +490,11 @@ struct GlRenderBackend::Impl {
   long frames = 0;
   RenderStats stats;
 
+  /// True when `program` can be drawn with, making it first if it was left for later; false
+  /// (said once in the log) when it cannot be made.
+  bool ready(GLuint& program);
+  /// Finds the uniforms of the programs made so far.
+  void locate_uniforms();
   void upload_mesh(PrimitiveType type);
   /// A new atlas page `rows` tall whose rows from `blank_from` on hold the blank texels (the
   /// rows above are left for a copy to fill).
@@ -464,6 +514,40 @@ struct GlRenderBackend::Impl {
   void draw_ui(const RenderFrame& f);
   void release();
 };
+
+bool GlRenderBackend::Impl::ready(GLuint& program) {
+  if (program) return true;
+  auto it = std::find_if(later.begin(), later.end(),
+                         [&](const ProgramBuilder::Later& l) { return l.out == &program; });
+  if (it == later.end()) return false;  // could not be made before either
+  ProgramBuilder::Later waiting = std::move(*it);
+  later.erase(it);
+  try {
+    program = ProgramBuilder::make_later(waiting, dialect, program_cache);
+  } catch (const RenderError& e) {
+    log().error(std::string("Renderer: ") + e.what() + "; what needs it is drawn without it");
+    return false;
+  }
+  locate_uniforms();
+  return true;
+}
+
+void GlRenderBackend::Impl::locate_uniforms() {
+  // A program not made yet has none (and asking for them would be an OpenGL error).
+  auto at = [](GLuint program, const char* name) {
+    return program ? glGetUniformLocation(program, name) : -1;
+  };
+  for (MeshProgram& p : mesh_programs) {
+    p.view_projection = at(p.program, "u_view_projection");
+    p.to_light = at(p.program, "u_to_light");
+    p.light_color = at(p.program, "u_light_color");
+    p.ambient = at(p.program, "u_ambient");
+  }
+  p_view = at(particle_program, "u_view");
+  p_projection = at(particle_program, "u_projection");
+  u_screen_size = at(ui_program, "u_screen_size");
+  u_texture = at(ui_program, "u_texture");
+}
 
 void GlRenderBackend::Impl::upload_mesh(PrimitiveType type) {
   const Mesh& m = Mesh::primitive(type);
@@ -778,7 +862,12 @@ void GlRenderBackend::Impl::draw_meshes(const RenderFrame& f) {
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   const Vec3 to_light = -normalized(f.light_direction);
+  // Without the patterned program (it could not be made) patterned meshes show their base colour.
+  const bool patterns =
+      std::any_of(batches.begin(), batches.end(), [](const MeshBatch& b) { return b.patterned; }) &&
+      ready(mesh_programs[1].program);
   for (const MeshProgram& p : mesh_programs) {
+    if (!p.program) continue;
     glUseProgram(p.program);
     glUniformMatrix4fv(p.view_projection, 1, GL_FALSE, glm::value_ptr(vp));
     glUniform3f(p.to_light, to_light.x, to_light.y, to_light.z);
@@ -802,8 +891,8 @@ void GlRenderBackend::Impl::draw_meshes(const RenderFrame& f) {
         glDepthMask(GL_TRUE);
       }
     }
-    if (program != static_cast<int>(b.patterned)) {
-      program = static_cast<int>(b.patterned);
+    if (program != static_cast<int>(b.patterned && patterns)) {
+      program = static_cast<int>(b.patterned && patterns);
       glUseProgram(mesh_programs[program].program);
     }
     glFrontFace(b.mirrored ? GL_CW : GL_CCW);
@@ -834,7 +923,7 @@ void GlRenderBackend::Impl::draw_meshes(const RenderFrame& f) {
 }
 
 void GlRenderBackend::Impl::draw_particles(const RenderFrame& f) {
-  if (f.particles.empty()) return;
+  if (f.particles.empty() || !ready(particle_program)) return;
   particle_vertices.clear();
   static constexpr float kCorners[6][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f},
                                            {-0.5f, -0.5f}, {0.5f, 0.5f},  {-0.5f, 0.5f}};
@@ -975,10 +1064,14 @@ GlRenderBackend::GlRenderBackend(GlslDialect dialect, const std::filesystem::pat
     : impl_(std::make_unique<Impl>()) {
   Impl& g = *impl_;
   if (!glGetString(GL_VERSION)) throw RenderError("no current OpenGL context");
+  g.dialect = dialect;
+  g.program_cache = ProgramCache(program_dir);
   {
-    const ProgramCache program_cache(program_dir);
+    // The patterned meshes' and the particles' programs wait for their first draw: the first
+    // frame (a menu) shows neither.
     const std::string patterned = std::string("#define PATTERNS 1\n") + kMeshFragment;
-    ProgramBuilder build(dialect, program_cache);
+    ProgramBuilder build(dialect, g.program_cache);
+    using When = ProgramBuilder::When;
     for (int i = 0; i < 2; ++i)
       build.program(kMeshVertex, i ? patterned.c_str() : kMeshFragment, "mesh",
                     {{0, "a_position"},
@@ -993,24 +1086,15 @@ GlRenderBackend::GlRenderBackend(GlslDialect dialect, const std::filesystem::pat
                      {9, "i_color"},
                      {10, "i_pattern_color"},
                      {11, "i_params"}},
-                    g.mesh_programs[i].program);
+                    g.mesh_programs[i].program, i ? When::FIRST_DRAW : When::NOW);
     build.program(kParticleVertex, kParticleFragment, "particle",
                   {{0, "a_position"}, {1, "a_corner"}, {2, "a_size"}, {3, "a_color"}},
-                  g.particle_program);
+                  g.particle_program, When::FIRST_DRAW);
     build.program(kUiVertex, kUiFragment, "UI", {{0, "a_position"}, {1, "a_uv"}, {2, "a_color"}},
                   g.ui_program);
-    build.finish();
+    g.later = build.finish();
   }
-  for (Impl::MeshProgram& p : g.mesh_programs) {
-    p.view_projection = glGetUniformLocation(p.program, "u_view_projection");
-    p.to_light = glGetUniformLocation(p.program, "u_to_light");
-    p.light_color = glGetUniformLocation(p.program, "u_light_color");
-    p.ambient = glGetUniformLocation(p.program, "u_ambient");
-  }
-  g.p_view = glGetUniformLocation(g.particle_program, "u_view");
-  g.p_projection = glGetUniformLocation(g.particle_program, "u_projection");
-  g.u_screen_size = glGetUniformLocation(g.ui_program, "u_screen_size");
-  g.u_texture = glGetUniformLocation(g.ui_program, "u_texture");
+  g.locate_uniforms();
 
   for (PrimitiveType t : {PrimitiveType::BOX, PrimitiveType::SPHERE, PrimitiveType::CAPSULE,
                           PrimitiveType::PLANE, PrimitiveType::SMALL_SPHERE})

@@ -26,7 +26,9 @@ class GlRenderBackend : public RenderBackend {
   /// RenderError with a one-line reason when it cannot. The context must stay current and alive
   /// until the backend is destroyed. With a `program_dir` the linked programs are kept there
   /// and taken from there on the next start on the same driver (see ProgramCache); without one
-  /// every start compiles.
+  /// every start compiles. Programs the cache holds that the first frame need not wait for are
+  /// made at their first draw; one that cannot be made then is said in the log and what needs it
+  /// is drawn without it (patterned meshes in their base colour, no particles).
   explicit GlRenderBackend(GlslDialect dialect, const std::filesystem::path& program_dir = {});
   ~GlRenderBackend() override;
 

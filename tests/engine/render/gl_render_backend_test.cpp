@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -19,6 +20,7 @@
 #include "engine/platform/sdl_window.h"
 #include "engine/render/gl_render_backend.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_effect.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -263,14 +265,42 @@ std::map<std::string, ino_t> inodes_in(const std::filesystem::path& dir) {
   return out;
 }
 
+/// A program file the cache accepts (its header names the same key) holding bytes no driver
+/// takes: what a driver sees after an update that changed its binary format without its name.
+std::string refused_by_the_driver(const std::string& stored) {
+  const std::string junk = "not a program binary of any driver";
+  std::uint64_t check = 14695981039346656037ull;  // FNV-1a, as the cache checks its bytes
+  for (unsigned char c : junk) {
+    check ^= c;
+    check *= 1099511628211ull;
+  }
+  std::string file = stored.substr(0, 20);  // magic, key check, format
+  for (int i = 0; i < 4; ++i) file += static_cast<char>(junk.size() >> (8 * i));
+  for (int i = 0; i < 8; ++i) file += static_cast<char>(check >> (8 * i));
+  return file + junk;
+}
+
 }  // namespace
 
 TEST(GlRenderBackend, ProgramsKeptForTheNextStartDrawTheSameAndDamagedOnesAreBuiltAgain) {
   TempDir dir;
   const std::filesystem::path programs = dir / "programs";
+  // Every program drawn with: plain and patterned meshes, particles, the UI (the patterned and
+  // the particles' wait for their first draw when the cache holds them).
   auto draw = [&] {
     GlWorld g(programs);
-    g.mesh(PrimitiveType::SPHERE, {0, 0, 0}, {1.5f, 1.5f, 1.5f}, kRed).material.unlit = false;
+    g.mesh(PrimitiveType::SPHERE, {0.8f, 0, 0}, {1.5f, 1.5f, 1.5f}, kRed).material.unlit = false;
+    MeshRenderer& striped = g.mesh(PrimitiveType::BOX, {-0.8f, 0, 0}, {1, 1, 1}, kRed);
+    striped.material.pattern = Pattern::STRIPES;
+    striped.material.pattern_color = kBlue;
+    striped.material.pattern_scale = 4;
+    ParticleEffect& sparks =
+        g.w.make("Sparks", nullptr, {0, -0.8f, 0}).add_component<ParticleEffect>();
+    sparks.looping = true;
+    sparks.start_speed = 0;
+    sparks.gravity = 0;
+    sparks.start_size = 0.4f;
+    sparks.play();
     Canvas& canvas = Canvas::create(g.w.scene, "Canvas");
     canvas.set_scale_mode(Canvas::ScaleMode::CONSTANT_PIXEL_SIZE);
     Text& text = ui_box(g.w.scene, "Label", {0, 0, 128, 40}, canvas.transform())
@@ -294,6 +324,14 @@ TEST(GlRenderBackend, ProgramsKeptForTheNextStartDrawTheSameAndDamagedOnesAreBui
   EXPECT_EQ(rebuilt.rgba, compiled.rgba) << "damaged files are compiled again";
   for (const auto& [name, inode] : inodes_in(programs))
     EXPECT_EQ(read_file(programs / name).substr(0, 8), "RRPROG01") << name << " stored again";
+
+  const auto good = inodes_in(programs);
+  for (const auto& [name, inode] : good)
+    write_file(programs / name, refused_by_the_driver(read_file(programs / name)));
+  const Sprite refused = draw();
+  EXPECT_EQ(refused.rgba, compiled.rgba) << "binaries the driver refuses are compiled again";
+  for (const auto& [name, inode] : inodes_in(programs))
+    EXPECT_NE(good.at(name), inode) << name << " stored again";
 }
 
 TEST(SdlWindow, FocusFollowsTheSystemsFocusEvents) {
