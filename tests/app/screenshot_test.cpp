@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -187,6 +186,29 @@ TEST(Screenshot, AnOpenGlEsContextDrawsTheSameImage) {
   const SpriteRef es = SpriteFactory::load(file);
   ASSERT_TRUE(es);
   expect_same_image(*es, offscreen_shot());
+}
+
+TEST(Screenshot, ProgramsKeptInTheCacheFolderDrawTheSameImage) {
+  // The first start compiles and keeps every program under XDG_CACHE_HOME; the second takes them
+  // from there (the particles' at their first draw) and draws the same picture.
+  const std::string cache = temp_dir() + "/cache";
+  const std::filesystem::path programs = std::filesystem::path(cache) / "round-rush" / "programs";
+  auto count_files = [&] {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(programs)) ++n;
+    return n;
+  };
+  const std::string env = "SDL_VIDEODRIVER=offscreen XDG_CACHE_HOME='" + cache + "'";
+  for (const char* run : {"cold", "warm"}) {
+    const std::string file = temp_dir() + "/cache_" + run + ".png";
+    const RunResult r = round_rush(env, shot_args(file));
+    ASSERT_EQ(r.status, 0) << run << ": " << r.output;
+    ASSERT_TRUE(std::filesystem::is_directory(programs)) << run;
+    EXPECT_EQ(count_files(), 4) << run << ": one file per program";
+    const SpriteRef shot = SpriteFactory::load(file);
+    ASSERT_TRUE(shot) << run;
+    expect_same_image(*shot, offscreen_shot());
+  }
 }
 
 TEST(App, AWindowThatCannotOpenIsAOneLineErrorAndAFailure) {
