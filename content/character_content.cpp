@@ -1,5 +1,6 @@
 #include "content/character_content.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -112,6 +113,13 @@ struct Canvas64 {
     if (x < 0 || y < 0 || x >= kSize || y >= kSize) return;
     std::uint8_t* p = &px[static_cast<std::size_t>((y * kSize + x) * 4)];
     const float a = c.a;
+    if (a >= 1) {  // opaque: the blend below comes to the colour itself
+      p[0] = static_cast<std::uint8_t>(std::lround(c.r * 255));
+      p[1] = static_cast<std::uint8_t>(std::lround(c.g * 255));
+      p[2] = static_cast<std::uint8_t>(std::lround(c.b * 255));
+      p[3] = 255;
+      return;
+    }
     const float r = c.r * a + p[0] / 255.0f * (1 - a);
     const float g = c.g * a + p[1] / 255.0f * (1 - a);
     const float b = c.b * a + p[2] / 255.0f * (1 - a);
@@ -124,8 +132,13 @@ struct Canvas64 {
   // colour.
   template <typename Shade>
   void ellipse(float cx, float cy, float rx, float ry, Shade&& shade) {
-    for (int y = 0; y < kSize; ++y)
-      for (int x = 0; x < kSize; ++x) {
+    // Only the rows and columns the ellipse can reach (a pixel more each way) are tested.
+    const int x0 = std::max(0, static_cast<int>(std::floor(cx - rx)) - 1);
+    const int x1 = std::min(kSize, static_cast<int>(std::ceil(cx + rx)) + 1);
+    const int y0 = std::max(0, static_cast<int>(std::floor(cy - ry)) - 1);
+    const int y1 = std::min(kSize, static_cast<int>(std::ceil(cy + ry)) + 1);
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
         const float dx = (static_cast<float>(x) + 0.5f - cx) / rx;
         const float dy = (static_cast<float>(y) + 0.5f - cy) / ry;
         if (dx * dx + dy * dy <= 1) put(x, y, shade(x, y));
