@@ -41,6 +41,7 @@ SpriteRef SpriteFactory::shape(std::string name, int width, int height, Color co
   s->width = width;
   s->height = height;
   s->rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  const std::uint8_t r = channel(color.r), g = channel(color.g), b = channel(color.b);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       // Pixel centres, measured from the image centre.
@@ -50,9 +51,9 @@ SpriteRef SpriteFactory::shape(std::string name, int width, int height, Color co
       std::uint8_t* px = &s->rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                                    static_cast<std::size_t>(x)) *
                                   4];
-      px[0] = channel(color.r);
-      px[1] = channel(color.g);
-      px[2] = channel(color.b);
+      px[0] = r;
+      px[1] = g;
+      px[2] = b;
       px[3] = channel(color.a * a);
     }
   return s;
