@@ -9,7 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -60,8 +59,8 @@ const TempDir& test_dir() {
   static const TempDir dir("round_rush_screens_");
   return dir;
 }
-const std::string& temp_dir() {
-  return test_dir().path();
+std::string temp_dir() {
+  return test_dir().path().string();
 }
 
 /// Runs round-rush with `args` after `prefix` (environment, a wrapper), both streams in `output`.
@@ -348,8 +347,7 @@ TEST(GameScreens, XvfbAndOpenGlEsDrawTheRaceAsOffscreenDoes) {
   const SpriteRef es = screenshot(kRace, "SDL_VIDEODRIVER=offscreen", "--gles", "gles");
   ASSERT_TRUE(es);
   expect_same_image(*es, offscreen);
-  if (!has_xvfb())
-    GTEST_SKIP() << "xvfb-run is not installed (tools/setup.sh installs it)";
+  if (!has_xvfb()) GTEST_SKIP() << "xvfb-run is not installed (tools/setup.sh installs it)";
   const SpriteRef x11 = screenshot(
       kRace, "env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 1280x1024x24'", "", "x11");
   ASSERT_TRUE(x11);

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -45,7 +44,7 @@ struct RecordedTutorial {
   RunResult run;
   RecordedTutorial() {
     run = round_rush(dir, "--headless --no-save --autopilot --record-script '" + script +
-                              "' --report '" + dir / "recorded.json" + "'");
+                              "' --report '" + (dir / "recorded.json").string() + "'");
   }
   std::string report() const { return read_file(dir / "recorded.json"); }
 };
@@ -67,8 +66,9 @@ TEST(HeadlessGame, TheAutopilotPlaysFromTheMainMenuToAResultAndBack) {
   TempDir dir;
   const std::string data = dir / "profile";
   // A fresh profile: the first match is the tutorial, the second a real one.
-  const RunResult r = round_rush(dir, "--headless --autopilot --matches 2 --seed 3 --data-dir '" +
-                                          data + "' --report '" + dir / "report.json" + "'");
+  const RunResult r =
+      round_rush(dir, "--headless --autopilot --matches 2 --seed 3 --data-dir '" + data +
+                          "' --report '" + (dir / "report.json").string() + "'");
   ASSERT_EQ(r.status, 0) << r.err;
   const engine::Json report = parse(read_file(dir / "report.json"));
   EXPECT_EQ(report["end"], "work_done") << "back on the main menu after the matches asked for";
@@ -124,7 +124,7 @@ TEST(HeadlessGame, AScriptPlaysTheTutorialAndTheStoredProfileGainsItsReward) {
   const std::string data = dir / "profile";
   const engine::Json before = stored_profile(dir, data);
   const RunResult r = round_rush(dir, "--headless --data-dir '" + data + "' --script '" + script +
-                                          "' --report '" + dir / "report.json" + "'");
+                                          "' --report '" + (dir / "report.json").string() + "'");
   ASSERT_EQ(r.status, 0) << r.err;
   const engine::Json report = parse(read_file(dir / "report.json"));
   EXPECT_EQ(report["end"], "work_done");
@@ -151,8 +151,8 @@ TEST(HeadlessGame, ABadScriptLineIsOneErrorNamingFileAndLineAndNothingRuns) {
   TempDir dir;
   const std::string script = dir / "play.rrs";
   std::ofstream(script) << "wait-for GlobalCanvas/MainMenu/Play\nwait 1\nstick 0 0 2\n";
-  const RunResult r = round_rush(
-      dir, "--headless --no-save --script '" + script + "' --report '" + dir / "report.json" + "'");
+  const RunResult r = round_rush(dir, "--headless --no-save --script '" + script + "' --report '" +
+                                          (dir / "report.json").string() + "'");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "round-rush: " + script + ":3: the stick direction 0 0 points nowhere\n");
   EXPECT_TRUE(r.out.empty()) << r.out;
@@ -198,7 +198,8 @@ TEST(HeadlessGame, ABrokenCourseFileStopsTheGameWithStatusTwoNamingTheFile) {
   for (const std::string args : {"--headless --no-save --frames 1", "--no-save --frames 1"}) {
     const RunResult r = round_rush(dir, args, env + " SDL_VIDEODRIVER=offscreen");
     EXPECT_EQ(r.status, 2) << args << ": " << r.err;
-    EXPECT_NE(r.err.find("round-rush: " + broken + ": "), std::string::npos) << args << ": " << r.err;
+    EXPECT_NE(r.err.find("round-rush: " + broken + ": "), std::string::npos)
+        << args << ": " << r.err;
   }
 }
 

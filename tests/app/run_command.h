@@ -1,6 +1,6 @@
 #pragma once
-// Running a program (round-rush, mostly) from a test: a temporary directory of the test's own,
-// and the program's exit status with what it printed.
+// Running a program (round-rush, mostly) from a test, in a temporary directory of the test's own
+// (`TempDir`, from the test support): the program's exit status with what it printed.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,8 @@
 #include <string>
 #include <system_error>
 
+#include "temp_dir.h"
+
 /// What a finished program left: its exit status and its output.
 struct RunResult {
   /// The exit status, or -1 when it did not exit normally (a signal).
@@ -25,39 +27,6 @@ struct RunResult {
   /// Both streams as they were written, when they were merged.
   std::string output;
 };
-
-/// A fresh directory under the test's temporary directory, removed with everything in it when
-/// this object goes.
-class TempDir {
- public:
-  /// Makes the directory, its name starting with `prefix`; throws when it cannot.
-  explicit TempDir(const std::string& prefix = "round_rush_") {
-    std::string t = ::testing::TempDir() + prefix + "XXXXXX";
-    if (!mkdtemp(t.data())) throw std::runtime_error("cannot make a temporary directory");
-    path_ = t;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  /// The path of `name` inside the directory.
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  /// The directory's path.
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-/// The whole content of the file at `path` (empty when it cannot be read).
-inline std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 /// Runs `command` through the shell, its output captured in files in `dir`: standard output and
 /// error apart (`out`, `err`) or, when `merged`, together in the order written (`output`).

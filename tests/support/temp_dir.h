@@ -10,8 +10,10 @@
 /// A fresh directory under the system's temporary directory.
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "rr-storage-XXXXXX").string();
+  /// Makes the directory, its name starting with `prefix`; aborts the test program when it
+  /// cannot (nothing could be tested without it).
+  explicit TempDir(const std::string& prefix = "round_rush_") {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
     if (!mkdtemp(pattern.data())) std::abort();
     path_ = pattern;
   }
