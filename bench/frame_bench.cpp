@@ -40,7 +40,8 @@ void count_allocation(std::size_t size) {
     g_bytes.fetch_add(static_cast<long>(size), std::memory_order_relaxed);
   }
 }
-[[maybe_unused]] const bool g_hook_installed = (bench::set_allocation_hook(&count_allocation), true);
+[[maybe_unused]] const bool g_hook_installed =
+    (bench::set_allocation_hook(&count_allocation), true);
 }  // namespace
 
 namespace {

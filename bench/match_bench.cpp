@@ -31,7 +31,6 @@
 #include <string>
 #include <vector>
 
-
 #include "content/game_scene.h"
 #include "engine/core/random.h"
 #include "engine/physics/box_collider.h"
@@ -67,7 +66,8 @@ void count_allocation(std::size_t) {
     if (g_trace) bench::write_allocation_stack();
   }
 }
-[[maybe_unused]] const bool g_hook_installed = (bench::set_allocation_hook(&count_allocation), true);
+[[maybe_unused]] const bool g_hook_installed =
+    (bench::set_allocation_hook(&count_allocation), true);
 }  // namespace
 
 namespace {

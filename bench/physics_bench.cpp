@@ -188,7 +188,6 @@ void BM_PhysicsStep_BareBullet(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStep_BareBullet)->Unit(benchmark::kMicrosecond);
 
-
 }  // namespace
 
 int main(int argc, char** argv) {

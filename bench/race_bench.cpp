@@ -242,7 +242,6 @@ void BM_RaceStep_BareBullet(benchmark::State& state) {
 }
 BENCHMARK(BM_RaceStep_BareBullet)->Unit(benchmark::kMicrosecond);
 
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -52,7 +52,8 @@ void count_allocation(std::size_t) {
     if (g_trace) bench::write_allocation_stack();
   }
 }
-[[maybe_unused]] const bool g_hook_installed = (bench::set_allocation_hook(&count_allocation), true);
+[[maybe_unused]] const bool g_hook_installed =
+    (bench::set_allocation_hook(&count_allocation), true);
 
 }  // namespace
 

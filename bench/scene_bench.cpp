@@ -1,4 +1,5 @@
-// Frame-tick cost of the scene core: many moving obstacles, delayed calls and a spawn/destroy churn.
+// Frame-tick cost of the scene core: many moving obstacles, delayed calls and a spawn/destroy
+// churn.
 #include <benchmark/benchmark.h>
 
 #include "engine/scene/scene.h"
@@ -20,7 +21,9 @@ void BM_TickWithObstacles(benchmark::State& state) {
     t.tr_from = from.transform();
     t.tr_to = to.transform();
     t.wait_time = 0.5f;
-    scene.create_object("Spinner", &group.transform()).add_component<game::RotateObstacle>().torque = {0, 90, 0};
+    scene.create_object("Spinner", &group.transform())
+        .add_component<game::RotateObstacle>()
+        .torque = {0, 90, 0};
   }
   for (auto _ : state) scene.tick(1.0f / 60);
   state.SetItemsProcessed(state.iterations() * n * 2);
@@ -31,7 +34,8 @@ void BM_InstantiateAndDestroy(benchmark::State& state) {
   engine::Scene scene;
   const engine::ObjectTemplate tmpl("Ball", [](engine::Scene& s) -> engine::GameObject& {
     engine::GameObject& root = s.create_object("Ball");
-    for (int i = 0; i < 8; ++i) s.create_object("Part", &root.transform()).add_component<game::RotateObstacle>();
+    for (int i = 0; i < 8; ++i)
+      s.create_object("Part", &root.transform()).add_component<game::RotateObstacle>();
     return root;
   });
   scene.tick(1.0f / 60);

@@ -7,7 +7,8 @@ namespace engine {
 
 void Log::write(LogLevel level, std::string_view line) {
   if (console_ && level >= console_level_) {
-    const char* prefix = level == LogLevel::ERROR ? "error: " : (level == LogLevel::WARNING ? "warning: " : "");
+    const char* prefix =
+        level == LogLevel::ERROR ? "error: " : (level == LogLevel::WARNING ? "warning: " : "");
     std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(line.size()), line.data());
   }
   // A sink may add or remove sinks; iterate over a copy.
@@ -32,7 +33,9 @@ Log& log() {
 LogCapture::LogCapture()
     : id_(log().add_sink([this](LogLevel, std::string_view line) { lines_.emplace_back(line); })) {}
 
-LogCapture::~LogCapture() { log().remove_sink(id_); }
+LogCapture::~LogCapture() {
+  log().remove_sink(id_);
+}
 
 bool LogCapture::contains(std::string_view text) const {
   return std::any_of(lines_.begin(), lines_.end(),

@@ -22,7 +22,8 @@ class Log {
   void warning(std::string_view line) { write(LogLevel::WARNING, line); }
   /// Writes an error line.
   void error(std::string_view line) { write(LogLevel::ERROR, line); }
-  /// Writes a line to every sink (and to stderr when the console is on and the level is high enough).
+  /// Writes a line to every sink (and to stderr when the console is on and the level is high
+  /// enough).
   void write(LogLevel level, std::string_view line);
 
   /// Adds a sink; the returned id removes it.
@@ -49,7 +50,9 @@ class Log {
 Log& log();
 
 /// Writes an information line to the debug log.
-inline void debug_log(std::string_view line) { log().info(line); }
+inline void debug_log(std::string_view line) {
+  log().info(line);
+}
 
 /// Collects every line written while it lives.
 class LogCapture {

@@ -30,7 +30,8 @@ Vec2 clamp_length(Vec2 v, float max_length) {
 
 Color lerp(Color a, Color b, float t) {
   t = clamp01(t);
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+          a.a + (b.a - a.a) * t};
 }
 
 float inverse_lerp(float a, float b, float v) {
@@ -73,7 +74,9 @@ Vec3 slerp(Vec3 a, Vec3 b, float t) {
   return glm::normalize(dir) * len;
 }
 
-Quat lerp(Quat a, Quat b, float t) { return lerp_unclamped(a, b, clamp01(t)); }
+Quat lerp(Quat a, Quat b, float t) {
+  return lerp_unclamped(a, b, clamp01(t));
+}
 
 Quat lerp_unclamped(Quat a, Quat b, float t) {
   if (glm::dot(a, b) < 0) b = -b;
@@ -172,7 +175,9 @@ float angle(Vec3 a, Vec3 b) {
   return std::acos(std::clamp(glm::dot(a, b) / den, -1.0f, 1.0f)) * kRad2Deg;
 }
 
-bool approx(Vec3 a, Vec3 b, float eps) { return glm::length(a - b) <= eps; }
+bool approx(Vec3 a, Vec3 b, float eps) {
+  return glm::length(a - b) <= eps;
+}
 
 bool approx(Quat a, Quat b, float eps) {
   return std::fabs(std::fabs(glm::dot(glm::normalize(a), glm::normalize(b))) - 1.0f) <= eps;

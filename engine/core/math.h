@@ -34,7 +34,9 @@ struct Rect {
   constexpr float x_max() const { return x + width; }
   constexpr float y_max() const { return y + height; }
   constexpr Vec2 center() const { return {x + width / 2, y + height / 2}; }
-  constexpr bool contains(Vec2 p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
+  constexpr bool contains(Vec2 p) const {
+    return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;
+  }
   friend constexpr bool operator==(const Rect&, const Rect&) = default;
 };
 
@@ -51,25 +53,41 @@ inline constexpr Vec3 left{-1, 0, 0};
 }  // namespace dir
 
 /// The identity rotation.
-inline Quat identity() { return Quat(1, 0, 0, 0); }
+inline Quat identity() {
+  return Quat(1, 0, 0, 0);
+}
 
 /// Vectors shorter than this normalise to zero.
 inline constexpr float kNormalizeEpsilon = 1e-5f;
 
 /// Length of a vector.
-inline float length(Vec2 v) { return glm::length(v); }
+inline float length(Vec2 v) {
+  return glm::length(v);
+}
 /// Length of a vector.
-inline float length(Vec3 v) { return glm::length(v); }
+inline float length(Vec3 v) {
+  return glm::length(v);
+}
 /// Squared length of a vector.
-inline float sqr_length(Vec3 v) { return glm::dot(v, v); }
+inline float sqr_length(Vec3 v) {
+  return glm::dot(v, v);
+}
 /// Distance between two points.
-inline float distance(Vec3 a, Vec3 b) { return glm::length(a - b); }
+inline float distance(Vec3 a, Vec3 b) {
+  return glm::length(a - b);
+}
 /// Distance between two points.
-inline float distance(Vec2 a, Vec2 b) { return glm::length(a - b); }
+inline float distance(Vec2 a, Vec2 b) {
+  return glm::length(a - b);
+}
 /// Dot product.
-inline float dot(Vec3 a, Vec3 b) { return glm::dot(a, b); }
+inline float dot(Vec3 a, Vec3 b) {
+  return glm::dot(a, b);
+}
 /// Cross product (a × b with the usual right-hand formula on components).
-inline Vec3 cross(Vec3 a, Vec3 b) { return glm::cross(a, b); }
+inline Vec3 cross(Vec3 a, Vec3 b) {
+  return glm::cross(a, b);
+}
 
 /// The unit vector along `v`, or zero when `v` is (nearly) zero.
 Vec3 normalized(Vec3 v);
@@ -81,26 +99,44 @@ Vec3 clamp_length(Vec3 v, float max_length);
 Vec2 clamp_length(Vec2 v, float max_length);
 
 /// Clamps `t` to [0, 1].
-inline float clamp01(float t) { return t < 0 ? 0 : (t > 1 ? 1 : t); }
+inline float clamp01(float t) {
+  return t < 0 ? 0 : (t > 1 ? 1 : t);
+}
 /// Clamps `v` to [lo, hi].
-inline float clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline float clamp(float v, float lo, float hi) {
+  return v < lo ? lo : (v > hi ? hi : v);
+}
 /// Clamps `v` to [lo, hi].
-inline int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline int clamp(int v, int lo, int hi) {
+  return v < lo ? lo : (v > hi ? hi : v);
+}
 
 /// Linear interpolation with `t` clamped to [0, 1].
-inline float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
+inline float lerp(float a, float b, float t) {
+  return a + (b - a) * clamp01(t);
+}
 /// Linear interpolation with `t` clamped to [0, 1].
-inline Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * clamp01(t); }
+inline Vec3 lerp(Vec3 a, Vec3 b, float t) {
+  return a + (b - a) * clamp01(t);
+}
 /// Linear interpolation with `t` clamped to [0, 1].
-inline Vec2 lerp(Vec2 a, Vec2 b, float t) { return a + (b - a) * clamp01(t); }
+inline Vec2 lerp(Vec2 a, Vec2 b, float t) {
+  return a + (b - a) * clamp01(t);
+}
 /// Linear interpolation with `t` clamped to [0, 1], channel by channel.
 Color lerp(Color a, Color b, float t);
 /// Linear interpolation and extrapolation: `t` is not clamped.
-inline float lerp_unclamped(float a, float b, float t) { return a + (b - a) * t; }
+inline float lerp_unclamped(float a, float b, float t) {
+  return a + (b - a) * t;
+}
 /// Linear interpolation and extrapolation: `t` is not clamped.
-inline Vec3 lerp_unclamped(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+inline Vec3 lerp_unclamped(Vec3 a, Vec3 b, float t) {
+  return a + (b - a) * t;
+}
 /// Linear interpolation and extrapolation: `t` is not clamped.
-inline Vec2 lerp_unclamped(Vec2 a, Vec2 b, float t) { return a + (b - a) * t; }
+inline Vec2 lerp_unclamped(Vec2 a, Vec2 b, float t) {
+  return a + (b - a) * t;
+}
 /// The parameter at which `v` lies between `a` and `b`, clamped to [0, 1] (0 when a == b).
 float inverse_lerp(float a, float b, float v);
 /// Moves `current` towards `target` by at most `max_delta`.
@@ -122,7 +158,9 @@ Quat slerp(Quat a, Quat b, float t);
 /// The rotation from Euler angles in degrees: about z, then x, then y (each about the world axes).
 Quat euler(Vec3 degrees);
 /// The rotation from Euler angles in degrees: about z, then x, then y.
-inline Quat euler(float x, float y, float z) { return euler(Vec3{x, y, z}); }
+inline Quat euler(float x, float y, float z) {
+  return euler(Vec3{x, y, z});
+}
 /// Euler angles in degrees of a rotation, each in [0, 360), the inverse of `euler`.
 Vec3 euler_angles(Quat q);
 /// A rotation of `degrees` about `axis`.
@@ -137,7 +175,9 @@ float angle(Quat a, Quat b);
 /// The angle in degrees between two directions (0 when either is zero).
 float angle(Vec3 a, Vec3 b);
 /// Inverse of a rotation.
-inline Quat inverse(Quat q) { return glm::inverse(q); }
+inline Quat inverse(Quat q) {
+  return glm::inverse(q);
+}
 
 /// Approximate equality for tests and guards.
 bool approx(Vec3 a, Vec3 b, float eps = 1e-4f);

@@ -192,7 +192,6 @@ class BulletWorld::Dispatcher : public btCollisionDispatcher {
   BulletWorld& world_;
 };
 
-
 void BulletWorld::overlap_trigger(const btCollisionObject* o0, const btCollisionObject* o1) {
   // A trigger is always its own object with one convex shape; the other side may be a body
   // whose solids make a compound, whose children are tested (and reported) one by one.
@@ -202,9 +201,8 @@ void BulletWorld::overlap_trigger(const btCollisionObject* o0, const btCollision
   const auto& convex1 = *static_cast<const btConvexShape*>(s1);
   const btCollisionShape* s0 = o0->getCollisionShape();
   auto test = [&](const btCollisionShape* shape, const btTransform& pose, int child) {
-    if (!shape->isConvex() ||
-        !convex_overlap(*static_cast<const btConvexShape*>(shape), pose, convex1,
-                        o1->getWorldTransform()))
+    if (!shape->isConvex() || !convex_overlap(*static_cast<const btConvexShape*>(shape), pose,
+                                              convex1, o1->getWorldTransform()))
       return;
     ColliderEntry* a = collider_of(o0, child);
     ColliderEntry* b = collider_of(o1, -1);

@@ -180,8 +180,8 @@ class BulletWorld {
   bool layers_collide(int a, int b) const { return (masks_[a] >> b) & 1u; }
   /// The nearest solid collider on the mask along the ray; with `sync`, after the colliders and
   /// bodies changed since the last step are brought in.
-  std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float max_distance,
-                                    int layer_mask, bool sync = true);
+  std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float max_distance, int layer_mask,
+                                    bool sync = true);
   /// One step: sync, forces, Bullet's step, write-back, contact calls.
   void step(float dt);
 

@@ -87,7 +87,7 @@ void Input::process_events() {
                                [&](const auto& p) { return p.first == e.pointer_id; });
         if (it != pointers_.end())
           it->second = e.position;
-        else if (e.type == InputEventType::POINTER_DOWN)  // a mouse moving without a button
+        else if (e.type == InputEventType::POINTER_DOWN)     // a mouse moving without a button
           pointers_.emplace_back(e.pointer_id, e.position);  // is hover, not a pointer down
         break;
       }

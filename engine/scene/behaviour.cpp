@@ -23,21 +23,29 @@ void Behaviour::set_enabled(bool enabled) {
     scene().disable_behaviour(*this);
 }
 
-bool Behaviour::is_active_and_enabled() const { return enabled_ && game_object().active_in_hierarchy(); }
+bool Behaviour::is_active_and_enabled() const {
+  return enabled_ && game_object().active_in_hierarchy();
+}
 
-void Behaviour::invoke(std::string_view method, float delay) { scene().schedule(*this, method, delay, -1); }
+void Behaviour::invoke(std::string_view method, float delay) {
+  scene().schedule(*this, method, delay, -1);
+}
 
 void Behaviour::invoke_repeating(std::string_view method, float delay, float rate) {
   scene().schedule(*this, method, delay, rate);
 }
 
-void Behaviour::cancel_invoke() { scene().cancel(*this); }
+void Behaviour::cancel_invoke() {
+  scene().cancel(*this);
+}
 
 void Behaviour::cancel_invoke(std::string_view method) {
   if (!method.empty()) scene().cancel(*this, method);
 }
 
-bool Behaviour::is_invoking(std::string_view method) const { return scene().is_scheduled(*this, method); }
+bool Behaviour::is_invoking(std::string_view method) const {
+  return scene().is_scheduled(*this, method);
+}
 
 bool Behaviour::call_method(std::string_view method) {
   const MethodTable::Fn* fn = methods().find(method);
@@ -64,6 +72,8 @@ std::string Behaviour::type_name() const {
   return colons == std::string::npos ? name : name.substr(colons + 2);
 }
 
-const Time& Behaviour::time() const { return scene().time(); }
+const Time& Behaviour::time() const {
+  return scene().time();
+}
 
 }  // namespace engine

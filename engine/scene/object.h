@@ -40,8 +40,8 @@ template <typename T>
 class Ref {
  public:
   Ref() = default;
-  Ref(std::nullptr_t) {}  // NOLINT: references start empty, like editor fields
-  Ref(T* target) { reset(target); }  // NOLINT
+  Ref(std::nullptr_t) {}              // NOLINT: references start empty, like editor fields
+  Ref(T* target) { reset(target); }   // NOLINT
   Ref(T& target) { reset(&target); }  // NOLINT
   template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
   Ref(const Ref<U>& other) {  // NOLINT

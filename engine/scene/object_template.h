@@ -16,7 +16,8 @@ class Scene;
 class ObjectTemplate {
  public:
   using Builder = std::function<GameObject&(Scene&)>;
-  ObjectTemplate(std::string name, Builder builder) : name_(std::move(name)), builder_(std::move(builder)) {}
+  ObjectTemplate(std::string name, Builder builder)
+      : name_(std::move(name)), builder_(std::move(builder)) {}
   const std::string& name() const { return name_; }
   /// Runs the builder; use `Scene::instantiate` rather than this.
   GameObject& build(Scene& scene) const { return builder_(scene); }

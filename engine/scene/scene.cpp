@@ -10,7 +10,9 @@ namespace {
 constexpr double kTimeEpsilon = 1e-7;
 }
 
-Scene::Scene() { current_ = this; }
+Scene::Scene() {
+  current_ = this;
+}
 
 Scene::~Scene() {
   // Tear down like an unload: every behaviour is disabled and told it is destroyed while the whole
@@ -61,7 +63,8 @@ GameObject& Scene::instantiate(const ObjectTemplate& tmpl, Transform* parent) {
   return go;
 }
 
-GameObject& Scene::instantiate(const ObjectTemplate& tmpl, Vec3 position, Quat rotation, Transform* parent) {
+GameObject& Scene::instantiate(const ObjectTemplate& tmpl, Vec3 position, Quat rotation,
+                               Transform* parent) {
   ++building_;
   GameObject& go = tmpl.build(*this);
   --building_;
@@ -204,7 +207,8 @@ void Scene::run_fixed_updates() {
     time_.accumulator_ -= fixed;
     time_.fixed_time_ += fixed;
     for_each_ticking([](Behaviour& b) { b.fixed_update(); });
-    for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->fixed_step(static_cast<float>(fixed));
+    for (std::size_t i = 0; i < services_.size(); ++i)
+      services_[i]->fixed_step(static_cast<float>(fixed));
   }
   time_.in_fixed_step_ = false;
 }
@@ -219,16 +223,16 @@ void Scene::tick(float dt) {
   time_.accumulator_ += dt;
   ++time_.frame_count_;
 
-  run_starts();                                                                          // 1
-  run_fixed_updates();                                                                   // 2
-  main_queue_.drain();                                                                   // 3
+  run_starts();         // 1
+  run_fixed_updates();  // 2
+  main_queue_.drain();  // 3
   for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->process_events();
-  for_each_ticking([](Behaviour& b) { b.update(); });                                    // 4
-  run_delayed_calls();                                                                   // 5
-  for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->animate(dt);          // 6
-  for_each_ticking([](Behaviour& b) { b.late_update(); });                               // 7
-  for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->render();             // 8
-  run_destroys();                                                                        // 9
+  for_each_ticking([](Behaviour& b) { b.update(); });                            // 4
+  run_delayed_calls();                                                           // 5
+  for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->animate(dt);  // 6
+  for_each_ticking([](Behaviour& b) { b.late_update(); });                       // 7
+  for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->render();     // 8
+  run_destroys();                                                                // 9
 }
 
 // ---------------------------------------------------------------- delayed calls
@@ -240,8 +244,8 @@ void Scene::schedule(Behaviour& b, std::string_view method, float delay, float r
                 b.game_object().name() + "', which has no such method");
     return;
   }
-  calls_.push_back({&b, b.lifetime(), name, time_.time_precise() + std::max(delay, 0.0f), rate,
-                    call_seq_++});
+  calls_.push_back(
+      {&b, b.lifetime(), name, time_.time_precise() + std::max(delay, 0.0f), rate, call_seq_++});
 }
 
 void Scene::cancel(const Behaviour& b, std::string_view method) {
@@ -251,14 +255,15 @@ void Scene::cancel(const Behaviour& b, std::string_view method) {
 
 bool Scene::is_scheduled(const Behaviour& b, std::string_view method) const {
   return std::any_of(calls_.begin(), calls_.end(), [&](const PendingCall& c) {
-    return !c.cancelled && c.life->alive && c.target == &b && (method.empty() || c.method == method);
+    return !c.cancelled && c.life->alive && c.target == &b &&
+           (method.empty() || c.method == method);
   });
 }
 
 std::size_t Scene::pending_call_count() const {
-  return static_cast<std::size_t>(std::count_if(calls_.begin(), calls_.end(), [](const PendingCall& c) {
-    return !c.cancelled && c.life->alive;
-  }));
+  return static_cast<std::size_t>(
+      std::count_if(calls_.begin(), calls_.end(),
+                    [](const PendingCall& c) { return !c.cancelled && c.life->alive; }));
 }
 
 void Scene::run_delayed_calls() {
@@ -285,11 +290,13 @@ void Scene::run_delayed_calls() {
   for (const auto& c : calls_)
     if (!c.cancelled && c.life->alive && c.due <= now + kTimeEpsilon) due.push_back({c.due, c.seq});
   if (!due.empty()) {
-    std::sort(due.begin(), due.end(),
-              [](const Due& a, const Due& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+    std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
+      return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+    });
     for (const Due& d : due) {
       // Look the entry up again: earlier calls may have cancelled it or grown the list.
-      auto it = std::find_if(calls_.begin(), calls_.end(), [&](const PendingCall& c) { return c.seq == d.seq; });
+      auto it = std::find_if(calls_.begin(), calls_.end(),
+                             [&](const PendingCall& c) { return c.seq == d.seq; });
       if (it == calls_.end() || it->cancelled || !it->life->alive) continue;
       Behaviour* target = it->target;
       const MethodTable::Fn* fn = target->methods().find(it->method);  // before the list can grow
@@ -335,7 +342,9 @@ void Scene::run_destroys() {
       destroy_component_now(*static_cast<Component*>(d.target));
     }
   }
-  std::erase_if(destroys_, [now](const PendingDestroy& d) { return !d.life->alive || d.due <= now + kTimeEpsilon; });
+  std::erase_if(destroys_, [now](const PendingDestroy& d) {
+    return !d.life->alive || d.due <= now + kTimeEpsilon;
+  });
   if (freed) {
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& g) { return !g->alive(); });
     std::erase(behaviours_, nullptr);
@@ -367,7 +376,8 @@ void Scene::destroy_now(GameObject& root) {
     g->transform_->mark_destroyed();
     for (auto& c : g->components_) {
       c->mark_destroyed();
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
+      if (auto* b = dynamic_cast<Behaviour*>(c.get()))
+        std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
     }
   }
   // Freed at the end of run_destroys, once no handler of this pass can still be looking at them.
@@ -404,7 +414,8 @@ GameObject* Scene::find(std::string_view name_or_path) const {
     const std::string_view first = name_or_path.substr(0, slash);
     for (Transform* r : roots_)
       if (r->game_object().name() == first && r->game_object().active_in_hierarchy())
-        if (Transform* t = r->find(name_or_path.substr(slash + 1)); t && t->game_object().active_in_hierarchy())
+        if (Transform* t = r->find(name_or_path.substr(slash + 1));
+            t && t->game_object().active_in_hierarchy())
           return &t->game_object();
     return nullptr;
   }

@@ -23,8 +23,12 @@ Mat4 local_matrix(Vec3 p, Quat r, Vec3 s) {
 }
 }  // namespace
 
-Transform& Component::transform() const { return owner_->transform(); }
-Scene& Component::scene() const { return owner_->scene(); }
+Transform& Component::transform() const {
+  return owner_->transform();
+}
+Scene& Component::scene() const {
+  return owner_->scene();
+}
 
 Transform::~Transform() {
   for (TransformWatch* w = watches_; w;) {
@@ -107,7 +111,8 @@ void Transform::set_position(Vec3 p) {
 }
 
 void Transform::set_rotation(Quat q) {
-  local_rotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q);
+  local_rotation_ =
+      parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q);
   mark_dirty();
 }
 
@@ -161,7 +166,9 @@ void Transform::look_at(Vec3 world_point, Vec3 world_up) {
   if (length(d) > kNormalizeEpsilon) set_rotation(look_rotation(d, world_up));
 }
 
-Vec3 Transform::transform_point(Vec3 p) const { return Vec3(local_to_world() * Vec4(p, 1)); }
+Vec3 Transform::transform_point(Vec3 p) const {
+  return Vec3(local_to_world() * Vec4(p, 1));
+}
 
 Vec3 Transform::inverse_transform_point(Vec3 p) const {
   return Vec3(glm::inverse(local_to_world()) * Vec4(p, 1));
@@ -242,7 +249,9 @@ void Transform::set_sibling_index(int index) {
   list.insert(list.begin() + index, this);
 }
 
-void Transform::set_as_last_sibling() { set_sibling_index(static_cast<int>(sibling_list().size())); }
+void Transform::set_as_last_sibling() {
+  set_sibling_index(static_cast<int>(sibling_list().size()));
+}
 
 bool Transform::is_child_of(const Transform& other) const {
   for (const Transform* t = this; t; t = t->parent_)

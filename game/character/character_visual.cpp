@@ -337,9 +337,8 @@ void CharacterVisual::place_shadow() {
   engine::MeshRenderer& r = *shadow_;
   const Vec3 from = transform().position();
   const int ground = engine::layers().get_mask({"Ground"});
-  const auto hit =
-      scene().service<engine::PhysicsWorld>().raycast_no_sync(from, {0, -1, 0}, shadow_reach,
-                                                              ground);
+  const auto hit = scene().service<engine::PhysicsWorld>().raycast_no_sync(from, {0, -1, 0},
+                                                                           shadow_reach, ground);
   if (!hit) {
     r.set_enabled(false);
     return;

@@ -607,7 +607,7 @@ void PlayerController::process_control() {
   if (action_state == PlayerActionState::STUNNED) return;
 
   rigidbody->set_rotation(engine::lerp_unclamped(rigidbody->rotation(), rotation_target,
-                                          time().fixed_delta_time() * rotation_speed));
+                                                 time().fixed_delta_time() * rotation_speed));
   clamp_velocity();
 }
 

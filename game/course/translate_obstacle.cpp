@@ -2,7 +2,9 @@
 
 namespace game {
 
-void TranslateObstacle::start() { set_counter(); }
+void TranslateObstacle::start() {
+  set_counter();
+}
 
 void TranslateObstacle::set_counter() {
   counter = way == 1 ? 0.0f : 1.0f;
@@ -13,7 +15,8 @@ void TranslateObstacle::update() {
   if (!working) return;
   counter += time().delta_time() * speed * way;
   // The end points are read every tick, so an obstacle follows end points that move.
-  transform().set_position(engine::lerp(tr_from->position(), tr_to->position(), engine::clamp01(counter)));
+  transform().set_position(
+      engine::lerp(tr_from->position(), tr_to->position(), engine::clamp01(counter)));
   if (counter > 1) {
     working = false;
     way = -1;
@@ -26,8 +29,8 @@ void TranslateObstacle::update() {
 }
 
 const engine::MethodTable& TranslateObstacle::methods() const {
-  static const auto table =
-      engine::MethodTable::of<TranslateObstacle>(Behaviour::methods(), {{"set_counter", &TranslateObstacle::set_counter}});
+  static const auto table = engine::MethodTable::of<TranslateObstacle>(
+      Behaviour::methods(), {{"set_counter", &TranslateObstacle::set_counter}});
   return table;
 }
 

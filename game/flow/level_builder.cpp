@@ -6,7 +6,8 @@ namespace game {
 
 void LevelBuilder::build() {
   elements.clear();
-  for (LevelElement* e : game_object().get_components_in_children<LevelElement>(false)) elements.emplace_back(e);
+  for (LevelElement* e : game_object().get_components_in_children<LevelElement>(false))
+    elements.emplace_back(e);
   last_head_point = nullptr;
 
   for (auto& element : elements) {

@@ -15,9 +15,13 @@ void UIElement::coverContent(bool cover) {
   if (objectCover) objectCover->set_active(cover);
 }
 
-void UIElement::hide() { game_object().set_active(false); }
+void UIElement::hide() {
+  game_object().set_active(false);
+}
 
-void UIElement::show() { game_object().set_active(true); }
+void UIElement::show() {
+  game_object().set_active(true);
+}
 
 void UIElement::onTap() {
   if (callbackWithParam) callbackWithParam(this);
@@ -25,7 +29,8 @@ void UIElement::onTap() {
 
 const engine::MethodTable& UIElement::methods() const {
   static const auto table = engine::MethodTable::of<UIElement>(
-      Behaviour::methods(), {{"onTap", &UIElement::onTap}, {"hide", &UIElement::hide}, {"show", &UIElement::show}});
+      Behaviour::methods(),
+      {{"onTap", &UIElement::onTap}, {"hide", &UIElement::hide}, {"show", &UIElement::show}});
   return table;
 }
 

@@ -2,6 +2,8 @@
 
 namespace game {
 
-void UITabButton::active(bool _active) { imageBack->sprite = _active ? backImageActive : backImageDeactive; }
+void UITabButton::active(bool _active) {
+  imageBack->sprite = _active ? backImageActive : backImageDeactive;
+}
 
 }  // namespace game

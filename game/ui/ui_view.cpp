@@ -25,7 +25,9 @@ void UIView::show() {
   if (panelObject) panelObject->set_active(true);
 }
 
-void UIView::hide(bool /*animated*/) { hideNow(); }
+void UIView::hide(bool /*animated*/) {
+  hideNow();
+}
 
 void UIView::pushed(UIView* _parent, engine::Object* /*msg*/) {
   parent = _parent;
@@ -91,7 +93,9 @@ void UIView::exitCall() {
     hideNow();
 }
 
-void UIView::onExitCall(UIView* /*sender*/) { popCurrentChild(); }
+void UIView::onExitCall(UIView* /*sender*/) {
+  popCurrentChild();
+}
 
 void UIView::messageBack(UIView* sender, engine::Object* obj) {
   if (parent) parent->onMessageBack(sender, obj);

@@ -282,7 +282,7 @@ TEST(Triggers, OnlyTheShapesThemselvesOverlapNotTheirBoundingBoxes) {
   // A zone at the origin and a kinematic mover near its surface or corner: a few hundredths in
   // or out, deep inside, and beside a corner where the bounding boxes overlap but the shapes
   // do not. A compound mover reports the child that reaches in, and only it.
-  enum Zone { BOX2, SPHERE1 };                 // 2 × 2 × 2 box; sphere of radius 1
+  enum Zone { BOX2, SPHERE1 };                   // 2 × 2 × 2 box; sphere of radius 1
   enum Mover { BALL, CAPSULE, CUBE, COMPOUND };  // r 0.5; r 0.5 h 2 upright; 1 × 1 × 1; two balls
   struct Case {
     Zone zone;
@@ -307,7 +307,7 @@ TEST(Triggers, OnlyTheShapesThemselvesOverlapNotTheirBoundingBoxes) {
       {SPHERE1, CUBE, {1.3f, 1.3f, 0}, false},  // beside the cube's corner
       {SPHERE1, CAPSULE, {1.48f, 0.5f, 0}, true},
       {SPHERE1, CAPSULE, {1.52f, 0.5f, 0}, false},
-      {BOX2, COMPOUND, {2.9f, 0, 0}, true},   // the near ball reaches in
+      {BOX2, COMPOUND, {2.9f, 0, 0}, true},  // the near ball reaches in
       {BOX2, COMPOUND, {3.02f, 0, 0}, false},
   };
   for (const Case& c : cases) {

@@ -92,7 +92,8 @@ TEST(DelayedCalls, ZeroDelayRequestedInsideACallRunsNextFrame) {
       invoke("again", 0);
     }
     const engine::MethodTable& methods() const override {
-      static const auto t = engine::MethodTable::of<Chain>(Behaviour::methods(), {{"again", &Chain::again}});
+      static const auto t =
+          engine::MethodTable::of<Chain>(Behaviour::methods(), {{"again", &Chain::again}});
       return t;
     }
   };

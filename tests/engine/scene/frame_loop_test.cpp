@@ -83,6 +83,7 @@ TEST(FrameLoop, StepsRunInTheirOrder) {
     self.on_update_do = nullptr;
   };
   w.run_frames(1);
-  EXPECT_EQ(j.entries, (V{"P:fixed", "svc:physics", "queue:event", "svc:events", "P:update", "P:ping",
-                          "svc:animate", "P:late", "svc:render", "P:disable", "P:destroy"}));
+  EXPECT_EQ(j.entries,
+            (V{"P:fixed", "svc:physics", "queue:event", "svc:events", "P:update", "P:ping",
+               "svc:animate", "P:late", "svc:render", "P:disable", "P:destroy"}));
 }

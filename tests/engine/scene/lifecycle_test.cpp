@@ -19,7 +19,8 @@ TEST(Lifecycle, NothingWakesWhileBuildingThenHierarchyOrderOnFirstTick) {
   EXPECT_TRUE(j.entries.empty());
 
   w.run_frames(1);
-  // Awake and on_enable pair up per behaviour, depth-first, parent before children, siblings in order.
+  // Awake and on_enable pair up per behaviour, depth-first, parent before children, siblings in
+  // order.
   EXPECT_EQ(j.only("awake"), (V{"A:awake", "A1:awake", "A11:awake", "A2:awake", "B:awake"}));
   const V first_frame(j.entries.begin(), j.entries.begin() + 4);
   EXPECT_EQ(first_frame, (V{"A:awake", "A:enable", "A1:awake", "A1:enable"}));
@@ -37,7 +38,8 @@ TEST(Lifecycle, FrameOrderWithinOneTick) {
   TestWorld w;
   add_probe(w.make("P"), j, true);
   w.run_frames(2);  // 1/30 s: one fixed step in the second frame
-  EXPECT_EQ(j.entries, (V{"P:awake", "P:enable", "P:start", "P:update", "P:late",  // frame 1: no fixed step yet
+  EXPECT_EQ(j.entries, (V{"P:awake", "P:enable", "P:start", "P:update",
+                          "P:late",  // frame 1: no fixed step yet
                           "P:fixed", "P:update", "P:late"}));
 }
 
@@ -91,7 +93,8 @@ TEST(Lifecycle, ComponentAddedAtRunTimeWakesAtOnce) {
   EXPECT_EQ(j.entries, (V{"Go:awake", "Go:enable"}));
   EXPECT_FALSE(p.started());
   w.run_frames(1);
-  EXPECT_EQ(j.entries, (V{"Go:awake", "Go:enable", "Go:start", "Go:fixed", "Go:update", "Go:late"}));
+  EXPECT_EQ(j.entries,
+            (V{"Go:awake", "Go:enable", "Go:start", "Go:fixed", "Go:update", "Go:late"}));
 
   GameObject& off = w.make("Off");
   off.set_active(false);
@@ -192,8 +195,9 @@ TEST(Lifecycle, DestroyTakesEffectAtTheEndOfTheFrame) {
   EXPECT_FALSE(probe_ref);
   EXPECT_FALSE(kid_ref);
   // The victim ticked through its frame, then was disabled and destroyed, children included.
-  EXPECT_EQ(j.entries, (V{"Victim:fixed", "Other:fixed", "Victim:update", "Other:update", "Victim:late", "Other:late", "Victim:disable",
-                          "Kid:disable", "Victim:destroy", "Kid:destroy"}));
+  EXPECT_EQ(j.entries,
+            (V{"Victim:fixed", "Other:fixed", "Victim:update", "Other:update", "Victim:late",
+               "Other:late", "Victim:disable", "Kid:disable", "Victim:destroy", "Kid:destroy"}));
   EXPECT_EQ(w.scene.roots().size(), 1u);
   w.run_seconds(1);
   EXPECT_EQ(j.only("ping").size(), 0u);  // pending delayed calls died with it

@@ -56,8 +56,8 @@ class Probe : public engine::Behaviour {
   void ping() { journal->add(who(), "ping"); }
   void pong() { journal->add(who(), "pong"); }
   const engine::MethodTable& methods() const override {
-    static const auto table =
-        engine::MethodTable::of<Probe>(Behaviour::methods(), {{"ping", &Probe::ping}, {"pong", &Probe::pong}});
+    static const auto table = engine::MethodTable::of<Probe>(
+        Behaviour::methods(), {{"ping", &Probe::ping}, {"pong", &Probe::pong}});
     return table;
   }
 };

@@ -6,7 +6,8 @@ using namespace engine;
 
 namespace {
 void expect_vec(Vec3 actual, Vec3 expected) {
-  EXPECT_TRUE(approx(actual, expected, 1e-4f)) << to_string(actual) << " vs " << to_string(expected);
+  EXPECT_TRUE(approx(actual, expected, 1e-4f))
+      << to_string(actual) << " vs " << to_string(expected);
 }
 }  // namespace
 
@@ -94,7 +95,8 @@ TEST(Transform, RotateAndTranslateInSelfAndWorldSpace) {
   g.transform().translate({0, 0, 2}, Space::WORLD);
   expect_vec(g.transform().position(), {2, 0, 2});
   g.transform().rotate({90, 0, 0}, Space::WORLD);
-  expect_vec(g.transform().forward(), dir::right);  // the world x turn leaves a forward along x alone
+  expect_vec(g.transform().forward(),
+             dir::right);  // the world x turn leaves a forward along x alone
   g.transform().look_at({2, 0, 10});
   expect_vec(g.transform().forward(), dir::forward);
 }

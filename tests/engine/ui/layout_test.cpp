@@ -55,9 +55,8 @@ TEST(Canvas, ExpandFitsTheReferenceResolutionWhateverTheShape) {
     float expected;
     Vec2 canvas;  // the canvas's size in canvas units
   } cases[] = {
-      {1080, 1920, 1.0f, {1080, 1920}},
-      {540, 960, 0.5f, {1080, 1920}},
-      {1080, 2400, 1.0f, {1080, 2400}},       // a taller phone: room below and above
+      {1080, 1920, 1.0f, {1080, 1920}},       {540, 960, 0.5f, {1080, 1920}},
+      {1080, 2400, 1.0f, {1080, 2400}},        // a taller phone: room below and above
       {1920, 1080, 0.5625f, {3413.3f, 1920}},  // landscape: room at the sides
       {2048, 1536, 0.8f, {2560, 1920}},
   };

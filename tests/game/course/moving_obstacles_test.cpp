@@ -116,7 +116,8 @@ struct TrackScene {
   explicit TrackScene(std::vector<Vec3> points, int starting_index = 0, float speed = 1) {
     obstacle = &w.make("Tracker", nullptr, {50, 50, 50});
     t = &obstacle->add_component<TrackObstacle>();
-    for (std::size_t i = 0; i < points.size(); ++i) t->tr_points.emplace_back(w.make("P" + std::to_string(i), nullptr, points[i]).transform());
+    for (std::size_t i = 0; i < points.size(); ++i)
+      t->tr_points.emplace_back(w.make("P" + std::to_string(i), nullptr, points[i]).transform());
     t->starting_index = starting_index;
     t->speed = speed;
   }

@@ -208,8 +208,12 @@ struct Tabs {
     w.run_frames(1);
     tabs.init();
   }
-  bool highlighted(int i) const { return buttons[static_cast<std::size_t>(i)]->imageBack->sprite == on; }
-  bool page_on(int i) const { return pages[static_cast<std::size_t>(i)]->panelObject->active_self(); }
+  bool highlighted(int i) const {
+    return buttons[static_cast<std::size_t>(i)]->imageBack->sprite == on;
+  }
+  bool page_on(int i) const {
+    return pages[static_cast<std::size_t>(i)]->panelObject->active_self();
+  }
 };
 }  // namespace
 
