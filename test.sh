@@ -6,6 +6,9 @@ cd "$(dirname "$0")"
 
 ./tools/setup.sh
 
+echo "== format"
+./tools/check_format.sh
+
 jobs=$(nproc 2>/dev/null || echo 2)
 export SDL_AUDIODRIVER=dummy
 export CTEST_OUTPUT_ON_FAILURE=1
