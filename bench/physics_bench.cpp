@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bullet_reference_scene.h"
 #include "engine/physics/box_collider.h"
-#include "engine/physics/bullet_reference_scene.h"
 #include "engine/physics/bullet_world.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/physics_world.h"

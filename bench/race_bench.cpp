@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/bullet_reference_scene.h"
 #include "engine/core/random.h"
 #include "engine/physics/box_collider.h"
-#include "engine/physics/bullet_reference_scene.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/game_object.h"

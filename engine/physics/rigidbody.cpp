@@ -119,16 +119,16 @@ void Rigidbody::set_constraints(RigidbodyConstraints constraints) {
 void Rigidbody::add_force(Vec3 force, ForceMode mode) {
   switch (mode) {
     case ForceMode::FORCE:
-      force_ += force;
+      pending_.force += force;
       break;
     case ForceMode::ACCELERATION:
-      acceleration_ += force;
+      pending_.acceleration += force;
       break;
     case ForceMode::IMPULSE:
-      impulse_ += force;
+      pending_.impulse += force;
       break;
     case ForceMode::VELOCITY_CHANGE:
-      velocity_change_ += force;
+      pending_.velocity_change += force;
       break;
   }
 }
@@ -136,16 +136,16 @@ void Rigidbody::add_force(Vec3 force, ForceMode mode) {
 void Rigidbody::add_torque(Vec3 torque, ForceMode mode) {
   switch (mode) {
     case ForceMode::FORCE:
-      torque_ += torque;
+      pending_.torque += torque;
       break;
     case ForceMode::ACCELERATION:
-      angular_acceleration_ += torque;
+      pending_.angular_acceleration += torque;
       break;
     case ForceMode::IMPULSE:
-      angular_impulse_ += torque;
+      pending_.angular_impulse += torque;
       break;
     case ForceMode::VELOCITY_CHANGE:
-      angular_velocity_change_ += torque;
+      pending_.angular_velocity_change += torque;
       break;
   }
 }

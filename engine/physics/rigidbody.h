@@ -3,6 +3,7 @@
 // physics world's gravity, forces and contacts.
 
 #include <cstdint>
+#include <utility>
 
 #include "engine/core/math.h"
 #include "engine/scene/behaviour.h"
@@ -56,6 +57,13 @@ constexpr RigidbodyConstraints operator~(RigidbodyConstraints a) {
 constexpr bool has_all(RigidbodyConstraints set, RigidbodyConstraints flags) {
   return (set & flags) == flags;
 }
+
+/// What `add_force` and `add_torque` gathered since the last step, one sum per mode. The physics
+/// world takes it at the next step (`Rigidbody::take_pending_forces`).
+struct PendingForces {
+  Vec3 force{0}, acceleration{0}, impulse{0}, velocity_change{0};
+  Vec3 torque{0}, angular_acceleration{0}, angular_impulse{0}, angular_velocity_change{0};
+};
 
 /// A simulated body. Dynamic bodies write their pose back to the transform after every physics
 /// step; moving the transform (or setting `position`/`rotation`) teleports the body before the
@@ -124,11 +132,16 @@ class Rigidbody : public Behaviour {
   void add_force_at_position(Vec3 force, Vec3 position, ForceMode mode = ForceMode::FORCE);
   /// The centre of mass in world space (the body's position until its colliders are known).
   Vec3 world_center_of_mass() const;
+  /// What was gathered for the next step.
+  const PendingForces& pending_forces() const { return pending_; }
+  /// Hands what was gathered to the step that applies it and starts gathering afresh.
+  PendingForces take_pending_forces() { return std::exchange(pending_, PendingForces{}); }
 
   void on_enable() override;
   void on_disable() override;
 
  private:
+  // The world keeps the body's record and, while the body is out of it, its velocities.
   friend class detail::BulletWorld;
   void changed_structure();
 
@@ -142,9 +155,7 @@ class Rigidbody : public Behaviour {
   // Velocities while the body is not in the world (kept across a deactivation).
   Vec3 velocity_{0};
   Vec3 angular_velocity_{0};
-  // Gathered until the next step.
-  Vec3 force_{0}, acceleration_{0}, impulse_{0}, velocity_change_{0};
-  Vec3 torque_{0}, angular_acceleration_{0}, angular_impulse_{0}, angular_velocity_change_{0};
+  PendingForces pending_;  // gathered until the next step
   detail::BodyEntry* entry_ = nullptr;
 };
 

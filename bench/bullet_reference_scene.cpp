@@ -1,4 +1,4 @@
-#include "engine/physics/bullet_reference_scene.h"
+#include "bench/bullet_reference_scene.h"
 
 #include <btBulletDynamicsCommon.h>
 
