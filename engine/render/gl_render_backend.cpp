@@ -3,385 +3,33 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <glm/gtc/type_ptr.hpp>
-#include <optional>
+#include <iterator>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/render/gl_program_builder.h"
+#include "engine/render/gl_shaders.h"
+#include "engine/render/gl_ui_atlas.h"
 #include "engine/render/program_cache.h"
+
+// The drawing half of the OpenGL backend. Its other jobs live beside it: the GLSL sources and
+// their attribute table (gl_shaders), building programs and keeping them in the cache
+// (gl_program_builder), and the UI atlas (gl_ui_atlas).
 
 namespace engine {
 
 namespace {
 
-// -- shaders: bodies inside the GLSL ES 3.00 subset (no layout qualifiers, float literals with a
-// point, texture() only); the version line comes from compose_shader.
+using gl::Attribute;
+using gl::Instance;
+using gl::ProgramBuilder;
 
-constexpr const char* kMeshVertex = R"(
-in vec3 a_position;
-in vec3 a_normal;
-in vec4 i_model0;
-in vec4 i_model1;
-in vec4 i_model2;
-in vec4 i_model3;
-in vec3 i_normal0;
-in vec3 i_normal1;
-in vec3 i_normal2;
-in vec4 i_color;
-in vec4 i_pattern_color;
-in vec4 i_params;
-uniform mat4 u_view_projection;
-out vec3 v_normal;
-out vec3 v_local;
-out vec4 v_color;
-out vec4 v_pattern_color;
-flat out vec3 v_params;
-void main() {
-  mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
-  v_normal = mat3(i_normal0, i_normal1, i_normal2) * a_normal;
-  v_local = a_position;
-  v_color = i_color;
-  v_pattern_color = i_pattern_color;
-  v_params = i_params.xyz;
-  gl_Position = u_view_projection * (model * vec4(a_position, 1.0));
-}
-)";
-
-constexpr const char* kMeshFragment = R"(
-in vec3 v_normal;
-in vec3 v_local;
-in vec4 v_color;
-in vec4 v_pattern_color;
-flat in vec3 v_params;
-uniform vec3 u_to_light;
-uniform vec3 u_light_color;
-uniform vec3 u_ambient;
-out vec4 o_color;
-void main() {
-  float alpha = v_color.a;
-#ifdef PATTERNS
-  int pattern = int(v_params.x + 0.5);
-  float scale = v_params.y;
-  vec3 p = v_local;
-  float cover = 0.0;
-  if (pattern == 1) {
-    cover = step(0.5, fract(p.y * scale));
-  } else if (pattern == 2) {
-    // Cells centred on whole coordinates: the faces of a unit box pass through dots.
-    vec3 cell = fract(p * scale + 0.5) - 0.5;
-    cover = 1.0 - step(0.3, length(cell));
-  } else if (pattern == 3) {
-    vec3 c = floor(p * scale);
-    cover = mod(c.x + c.y + c.z, 2.0);
-  } else if (pattern == 4) {
-    cover = step(0.0, p.x);
-  } else if (pattern == 5) {
-    vec2 e = vec2(p.x / 0.34, (p.y + 0.15) / 0.62);
-    cover = step(0.0, p.z) * (1.0 - step(1.0, length(e)));
-  } else if (pattern == 6) {
-    float r = length(p.xz) * 2.0;
-    alpha *= 1.0 - smoothstep(0.25, 1.0, r);
-  }
-  vec3 base = mix(v_color.rgb, v_pattern_color.rgb, cover * v_pattern_color.a);
-#else
-  // Most surfaces have no pattern: a program without one shades them for less.
-  vec3 base = v_color.rgb;
-#endif
-  vec3 n = normalize(v_normal);
-  float diffuse = max(dot(n, u_to_light), 0.0);
-  // A little more ambient from above than from below reads as sky and ground.
-  vec3 ambient = u_ambient * (0.8 + 0.2 * n.y);
-  vec3 lit = base * (ambient + u_light_color * diffuse);
-  o_color = vec4(mix(lit, base, v_params.z), alpha);
-}
-)";
-
-constexpr const char* kParticleVertex = R"(
-in vec3 a_position;
-in vec2 a_corner;
-in float a_size;
-in vec4 a_color;
-uniform mat4 u_view;
-uniform mat4 u_projection;
-out vec2 v_corner;
-out vec4 v_color;
-void main() {
-  vec4 eye = u_view * vec4(a_position, 1.0);
-  eye.xy += a_corner * a_size;
-  gl_Position = u_projection * eye;
-  v_corner = a_corner;
-  v_color = a_color;
-}
-)";
-
-constexpr const char* kParticleFragment = R"(
-in vec2 v_corner;
-in vec4 v_color;
-out vec4 o_color;
-void main() {
-  float edge = clamp((1.0 - length(v_corner) * 2.0) * 4.0, 0.0, 1.0);
-  if (edge <= 0.0) discard;
-  o_color = vec4(v_color.rgb, v_color.a * edge);
-}
-)";
-
-constexpr const char* kUiVertex = R"(
-in vec2 a_position;
-in vec2 a_uv;
-in vec4 a_color;
-uniform vec2 u_screen_size;
-out vec2 v_uv;
-out vec4 v_color;
-void main() {
-  v_uv = a_uv;
-  v_color = a_color;
-  gl_Position = vec4(a_position / u_screen_size * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-constexpr const char* kUiFragment = R"(
-in vec2 v_uv;
-in vec4 v_color;
-uniform sampler2D u_texture;
-out vec4 o_color;
-void main() {
-  o_color = texture(u_texture, v_uv) * v_color;
-}
-)";
-
-// The UI atlas: pages of this many texels a side, at most this many pages, and sprites up to this
-// size a side go into it (bigger ones get a texture of their own).
-constexpr int kAtlasSize = 2048;
-// A page starts this many rows tall and doubles when its shelves reach the bottom, up to
-// kAtlasSize: the first screen needs a few glyphs (the game's menu about 100 rows), and every
-// megabyte of a page costs the first frame over a millisecond to allocate and fill (a full page
-// is 16 MB). Growing copies the page, which drivers do without a shader.
-constexpr int kFirstPageRows = 128;
-constexpr std::size_t kMaxAtlasPages = 3;
-constexpr int kMaxAtlasSprite = 512;
-// Number of primitive meshes.
-constexpr int kMeshKinds = 5;
-// Texels of opaque white in the corner of every page.
-constexpr int kWhiteBlock = 4;
-
-struct Attribute {
-  GLuint location;
-  const char* name;
-};
-
-/// One line of a shader or program info log.
-std::string info_line(GLuint object, bool program) {
-  char info[1024] = {};
-  if (program)
-    glGetProgramInfoLog(object, sizeof info, nullptr, info);
-  else
-    glGetShaderInfoLog(object, sizeof info, nullptr, info);
-  std::string line = info;
-  std::replace(line.begin(), line.end(), '\n', ' ');
-  return line;
-}
-
-/// True when the context can hand out linked programs and take them back (OpenGL 4.1, the
-/// extension, or OpenGL ES 3.0) in at least one format.
-bool program_binaries_supported() {
-  const bool api = epoxy_is_desktop_gl() ? epoxy_gl_version() >= 41 ||
-                                               epoxy_has_gl_extension("GL_ARB_get_program_binary")
-                                         : epoxy_gl_version() >= 30;
-  if (!api) return false;
-  GLint formats = 0;
-  glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
-  return formats > 0;
-}
-
-/// A string of the context, for a program's cache key: a binary is good only for the driver
-/// (and the version of it) that made it.
-std::string driver_identity() {
-  std::string id;
-  for (GLenum name : {GL_VENDOR, GL_RENDERER, GL_VERSION, GL_SHADING_LANGUAGE_VERSION}) {
-    const auto* text = reinterpret_cast<const char*>(glGetString(name));
-    id += text ? text : "";
-    id += '\n';
-  }
-  return id;
-}
-
-/// The shaders and programs of the backend. A program the cache holds for this driver is taken
-/// from it (or, if the first frame need not wait for it, left for the first frame that draws
-/// with it); the others are built in two passes: every compile and link is handed to the driver
-/// before any result is asked for, so a driver that compiles in parallel works on all of them at
-/// once instead of waiting on each in turn. What was built is stored in the cache.
-class ProgramBuilder {
- public:
-  /// When a program is wanted: at once, or when a frame first draws with it.
-  enum class When { NOW, FIRST_DRAW };
-  /// A program left for its first draw: its cached binary, and what builds it again should the
-  /// driver refuse that.
-  struct Later {
-    std::string key;
-    ProgramBinary binary;
-    std::string vertex_body, fragment_body;
-    const char* what;
-    std::vector<Attribute> attributes;
-    GLuint* out;
-  };
-
-  ProgramBuilder(GlslDialect dialect, const ProgramCache& cache)
-      : dialect_(dialect),
-        cache_(cache),
-        binaries_(cache.enabled() && program_binaries_supported()) {
-    // Without the extension the driver picks its own number of threads, or none.
-    if (epoxy_has_gl_extension("GL_KHR_parallel_shader_compile"))
-      glMaxShaderCompilerThreadsKHR(0xFFFFFFFFu);
-    if (binaries_) driver_ = driver_identity();
-  }
-  ProgramBuilder(const ProgramBuilder&) = delete;
-  ProgramBuilder& operator=(const ProgramBuilder&) = delete;
-  ~ProgramBuilder() {
-    for (const Shader& s : shaders_) glDeleteShader(s.id);
-    if (!done_)
-      for (const Program& p : programs_) glDeleteProgram(p.id);
-  }
-
-  /// Asks for a program of two shader bodies (a body shared by several programs is compiled
-  /// once); `what` names it in errors. Its id is filled in by `finish`, or, for one wanted at
-  /// its first draw that the cache holds, left for then (see `finish`). Every program the cache
-  /// does not hold is built now, so a shader the driver refuses shows at once.
-  void program(const char* vertex_body, const char* fragment_body, const char* what,
-               const std::vector<Attribute>& attributes, GLuint& out, When when = When::NOW) {
-    const std::string vs = compose_shader(dialect_, vertex_body);
-    const std::string fs = compose_shader(dialect_, fragment_body);
-    Program p{0, what, &out, {}, false};
-    if (binaries_) {
-      p.key = driver_ + vs + "\n--\n" + fs + "\n--\n";
-      for (const Attribute& a : attributes) p.key += std::to_string(a.location) + a.name + ";";
-      if (std::optional<ProgramBinary> binary = cache_.load(p.key)) {
-        if (when == When::FIRST_DRAW) {
-          later_.push_back({std::move(p.key), std::move(*binary), vertex_body, fragment_body, what,
-                            attributes, &out});
-          return;
-        }
-        p.id = glCreateProgram();
-        glProgramBinary(p.id, binary->format, binary->bytes.data(),
-                        static_cast<GLsizei>(binary->bytes.size()));
-        GLint ok = 0;
-        glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-        if (ok) {
-          p.cached = true;
-          programs_.push_back(std::move(p));
-          return;
-        }
-        glDeleteProgram(p.id);  // refused (another driver build, say): built afresh below
-      }
-    }
-    p.id = glCreateProgram();
-    glAttachShader(p.id, shader(GL_VERTEX_SHADER, vs, what));
-    glAttachShader(p.id, shader(GL_FRAGMENT_SHADER, fs, what));
-    for (const Attribute& a : attributes) glBindAttribLocation(p.id, a.location, a.name);
-    if (binaries_) glProgramParameteri(p.id, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
-    glLinkProgram(p.id);
-    programs_.push_back(std::move(p));
-  }
-
-  /// Waits for the driver and hands out the programs; throws the first failure, with nothing
-  /// handed out. Returns the programs left for their first draw (see `make_later`).
-  std::vector<Later> finish() {
-    for (const Shader& s : shaders_) {
-      GLint ok = 0;
-      glGetShaderiv(s.id, GL_COMPILE_STATUS, &ok);
-      if (!ok)
-        throw RenderError(std::string("the ") + s.what +
-                          " shader does not compile: " + info_line(s.id, false));
-    }
-    for (const Program& p : programs_) {
-      if (p.cached) continue;
-      GLint ok = 0;
-      glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-      if (!ok)
-        throw RenderError(std::string("the ") + p.what +
-                          " shaders do not link: " + info_line(p.id, true));
-    }
-    for (const Program& p : programs_) *p.out = p.id;
-    done_ = true;
-    if (binaries_)
-      for (const Program& p : programs_)
-        if (!p.cached) store(p);
-    return std::move(later_);
-  }
-
-  /// Makes a program left for later: from its binary, else (a driver that refuses the binary it
-  /// made before) built afresh and stored. Throws RenderError when it cannot be built.
-  static GLuint make_later(Later& later, GlslDialect dialect, const ProgramCache& cache) {
-    const GLuint id = glCreateProgram();
-    glProgramBinary(id, later.binary.format, later.binary.bytes.data(),
-                    static_cast<GLsizei>(later.binary.bytes.size()));
-    GLint ok = 0;
-    glGetProgramiv(id, GL_LINK_STATUS, &ok);
-    if (ok) return id;
-    glDeleteProgram(id);
-    GLuint built = 0;
-    ProgramBuilder build(dialect, cache);
-    build.program(later.vertex_body.c_str(), later.fragment_body.c_str(), later.what,
-                  later.attributes, built);
-    build.finish();
-    return built;
-  }
-
- private:
-  struct Shader {
-    GLuint id;
-    const char* what;
-    std::string source;
-  };
-  struct Program {
-    GLuint id;
-    const char* what;
-    GLuint* out;
-    std::string key;  // empty without a cache
-    bool cached;      // taken from the cache, linked already
-  };
-
-  /// The shader of `source`, compiling it the first time it is asked for.
-  GLuint shader(GLenum stage, const std::string& source, const char* what) {
-    for (const Shader& s : shaders_)
-      if (s.source == source) return s.id;
-    const char* text = source.c_str();
-    const GLuint id = glCreateShader(stage);
-    glShaderSource(id, 1, &text, nullptr);
-    glCompileShader(id);
-    shaders_.push_back({id, what, source});
-    return id;
-  }
-
-  /// Keeps a freshly linked program for the next start; a cache that cannot take it only means
-  /// the next start compiles again.
-  void store(const Program& p) const {
-    GLint length = 0;
-    glGetProgramiv(p.id, GL_PROGRAM_BINARY_LENGTH, &length);
-    if (length <= 0) return;
-    ProgramBinary binary;
-    binary.bytes.resize(static_cast<std::size_t>(length));
-    GLsizei written = 0;
-    GLenum format = 0;
-    glGetProgramBinary(p.id, length, &written, &format, binary.bytes.data());
-    if (written <= 0) return;
-    binary.bytes.resize(static_cast<std::size_t>(written));
-    binary.format = format;
-    cache_.store(p.key, binary);
-  }
-
-  GlslDialect dialect_;
-  const ProgramCache& cache_;
-  bool binaries_;
-  std::string driver_;
-  std::vector<Shader> shaders_;
-  std::vector<Program> programs_;
-  std::vector<Later> later_;
-  bool done_ = false;
-};
+constexpr int kMeshKinds = static_cast<int>(std::size(kPrimitiveTypes));
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
@@ -396,43 +44,24 @@ struct ParticleVertex {
   float x, y, z, cx, cy, size, r, g, b, a;
 };
 
-// Everything one mesh instance carries to the shader: object to world, the normal matrix, the
-// colours and the pattern (kind, scale, unlit).
-struct Instance {
-  float model[16];
-  float normal[9];
-  float color[4];
-  float pattern_color[4];
-  float params[4];
-};
-
-// A run of instances of one mesh drawn by one call.
-struct MeshBatch {
+/// What opaque meshes are grouped by, one call each: the mesh, whether it is seen mirrored
+/// (wound the other way round) and whether it needs the patterned program; as one number, so
+/// the groups can be walked in order.
+struct BatchKind {
   int mesh;
   bool mirrored;
   bool patterned;
+  static constexpr int kCount = kMeshKinds * 4;
+  int key() const { return (mesh * 2 + (mirrored ? 1 : 0)) * 2 + (patterned ? 1 : 0); }
+  static BatchKind of_key(int key) { return {key / 4, (key & 2) != 0, (key & 1) != 0}; }
+};
+
+// A run of instances of one kind drawn by one call.
+struct MeshBatch {
+  BatchKind kind;
   bool see_through;
   std::size_t first, count;
 };
-
-// A rectangle of an atlas page; the image's pixels start one texel in, inside a border that
-// repeats its edge so filtering never reaches a neighbour.
-struct AtlasSlot {
-  std::size_t page;
-  int x, y, w, h;
-};
-
-struct SpriteEntry {
-  std::weak_ptr<const Sprite> sprite;  // tells a freed sprite from a new one at the same address
-  bool in_atlas = false;
-  AtlasSlot slot{};
-  GLuint texture = 0;  // sprites too big for the atlas get a texture of their own
-};
-
-bool drawable(const SpriteRef& sprite) {
-  return sprite && sprite->width > 0 && sprite->height > 0 &&
-         sprite->rgba.size() == static_cast<std::size_t>(sprite->width * sprite->height * 4);
-}
 
 // A batch of UI vertices sharing a texture and a clip.
 struct UiBatch {
@@ -459,22 +88,11 @@ struct GlRenderBackend::Impl {
   ProgramCache program_cache;
   std::vector<ProgramBuilder::Later> later;
   GLint u_screen_size = -1, u_texture = -1;
-  GpuMesh meshes[5];
+  std::array<GpuMesh, kMeshKinds> meshes;
   GLuint instance_vbo = 0;
   GLuint ui_vao = 0, ui_vbo = 0, particle_vao = 0, particle_vbo = 0;
   GLuint white = 0;
-
-  // The UI atlas: RGBA pages holding sprites and glyphs (glyphs as white with their coverage as
-  // alpha), so a whole UI usually draws with one texture.
-  std::vector<GLuint> pages;
-  std::vector<int> page_rows;  // the height of each page in texels (all are kAtlasSize wide)
-  std::unordered_map<const Sprite*, SpriteEntry> sprites;
-  std::unordered_map<std::uint64_t, AtlasSlot> glyph_slots;
-  int pen_x = 0, pen_y = 0, shelf = 0;  // packing cursor on the last page
-  bool atlas_warned = false;
-  GLuint atlas_fbo = 0;       // framebuffer a grown page is copied into
-  GLuint atlas_read_fbo = 0;  // framebuffer a page is copied from when it grows
-  bool pages_grow = true;     // false once the driver could not copy a page
+  gl::GlUiAtlas atlas;
 
   // Scratch lists kept between frames, so a steady frame allocates nothing.
   std::vector<Instance> instances;
@@ -483,7 +101,6 @@ struct GlRenderBackend::Impl {
   std::vector<UiVertex> ui_vertices;
   std::vector<UiBatch> ui_batches;
   std::vector<ParticleVertex> particle_vertices;
-  std::vector<std::uint8_t> upload;
 
   GLsync fence = nullptr;
   int width = 0, height = 0;
@@ -496,19 +113,6 @@ struct GlRenderBackend::Impl {
   /// Finds the uniforms of the programs made so far.
   void locate_uniforms();
   void upload_mesh(PrimitiveType type);
-  /// A new atlas page `rows` tall whose rows from `blank_from` on hold the blank texels (the
-  /// rows above are left for a copy to fill).
-  GLuint new_page(int rows, int blank_from = 0);
-  /// Doubles the last page's height until `rows_needed` fit, keeping what it holds; false when
-  /// the page is at full size or cannot grow.
-  bool grow_last_page(int rows_needed);
-  void reset_atlas();
-  bool reserve(int w, int h, AtlasSlot& slot);
-  bool place_glyph(const GlyphCache::Glyph& g);
-  bool place_sprite(const SpriteRef& sprite);
-  const SpriteEntry* sprite_entry(const SpriteRef& sprite) const;
-  void drop_dead_sprites();
-  void make_resident(const std::vector<UiQuad>& quads);
   void draw_meshes(const RenderFrame& f);
   void draw_particles(const RenderFrame& f);
   void draw_ui(const RenderFrame& f);
@@ -551,7 +155,7 @@ void GlRenderBackend::Impl::locate_uniforms() {
 
 void GlRenderBackend::Impl::upload_mesh(PrimitiveType type) {
   const Mesh& m = Mesh::primitive(type);
-  GpuMesh& g = meshes[static_cast<int>(type)];
+  GpuMesh& g = meshes[static_cast<std::size_t>(type)];
   std::vector<float> interleaved;
   interleaved.reserve(m.positions.size() * 6);
   for (std::size_t i = 0; i < m.positions.size(); ++i) {
@@ -575,229 +179,12 @@ void GlRenderBackend::Impl::upload_mesh(PrimitiveType type) {
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
                         reinterpret_cast<const void*>(3 * sizeof(float)));
   // The per-instance attributes advance once per instance; their pointers are set per batch.
-  for (GLuint a = 2; a <= 11; ++a) {
-    glEnableVertexAttribArray(a);
-    glVertexAttribDivisor(a, 1);
+  for (const gl::InstanceAttribute& a : gl::kMeshInstanceAttributes) {
+    glEnableVertexAttribArray(a.location);
+    glVertexAttribDivisor(a.location, 1);
   }
   glBindVertexArray(0);
   g.count = static_cast<GLsizei>(m.indices.size());
-}
-
-GLuint GlRenderBackend::Impl::new_page(int rows, int blank_from) {
-  GLuint t = 0;
-  glGenTextures(1, &t);
-  glBindTexture(GL_TEXTURE_2D, t);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, rows, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  // Transparent white, so glyph edges filter towards white and not towards black, uploaded in
-  // bands from one small buffer. Uploaded rather than cleared through a framebuffer: a page
-  // that a pending draw writes to makes the next upload wait for that draw, and the first frame
-  // would wait for its own meshes.
-  constexpr int kBandRows = 32;
-  const std::array<std::uint8_t, 4> blank = {255, 255, 255, 0};
-  if (upload.size() < static_cast<std::size_t>(kAtlasSize) * kBandRows * 4)
-    upload.resize(static_cast<std::size_t>(kAtlasSize) * kBandRows * 4);
-  for (std::size_t i = 0; i < upload.size(); i += 4)
-    std::copy(blank.begin(), blank.end(), upload.begin() + static_cast<std::ptrdiff_t>(i));
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  for (int y = blank_from; y < rows; y += kBandRows)
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, kAtlasSize, std::min(kBandRows, rows - y), GL_RGBA,
-                    GL_UNSIGNED_BYTE, upload.data());
-  // The corner block is opaque white, for plain colour quads in the same batch as the rest.
-  if (blank_from == 0) {
-    std::fill(upload.begin(), upload.begin() + kWhiteBlock * kWhiteBlock * 4, 255);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWhiteBlock, std::min(kWhiteBlock, rows), GL_RGBA,
-                    GL_UNSIGNED_BYTE, upload.data());
-  }
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  return t;
-}
-
-bool GlRenderBackend::Impl::grow_last_page(int rows_needed) {
-  const int old_rows = page_rows.back();
-  if (!pages_grow || old_rows >= kAtlasSize) return false;
-  int rows = old_rows;
-  while (rows < rows_needed && rows < kAtlasSize) rows *= 2;
-  rows = std::min(rows, kAtlasSize);
-  if (rows < rows_needed) return false;
-  const GLuint grown = new_page(rows, old_rows);
-  // The old rows move over as they are, so every slot keeps its place and its texels.
-  if (!atlas_fbo) glGenFramebuffers(1, &atlas_fbo);
-  if (!atlas_read_fbo) glGenFramebuffers(1, &atlas_read_fbo);
-  GLint drawn = 0, read = 0;
-  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
-  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
-  const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, atlas_read_fbo);
-  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pages.back(), 0);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, atlas_fbo);
-  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, grown, 0);
-  const bool ok = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE &&
-                  glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  if (ok) {
-    glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, kAtlasSize, old_rows, 0, 0, kAtlasSize, old_rows, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
-  }
-  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawn));
-  if (scissor) glEnable(GL_SCISSOR_TEST);
-  if (!ok) {
-    pages_grow = false;
-    glDeleteTextures(1, &grown);
-    return false;
-  }
-  glDeleteTextures(1, &pages.back());
-  pages.back() = grown;
-  page_rows.back() = rows;
-  return true;
-}
-
-void GlRenderBackend::Impl::reset_atlas() {
-  glyph_slots.clear();
-  for (auto it = sprites.begin(); it != sprites.end();) {
-    if (it->second.in_atlas)
-      it = sprites.erase(it);
-    else
-      ++it;
-  }
-  if (!pages.empty()) {
-    glDeleteTextures(static_cast<GLsizei>(pages.size()), pages.data());
-    pages.clear();
-    page_rows.clear();
-  }
-}
-
-bool GlRenderBackend::Impl::reserve(int w, int h, AtlasSlot& slot) {
-  // Shelf packing; each image gets a one-texel border of its own plus a texel of space.
-  const int need_w = w + 3, need_h = h + 3;
-  if (w <= 0 || h <= 0 || need_w > kAtlasSize || need_h > kAtlasSize) return false;
-  // A new page is as small as the image allows (or full size where pages cannot grow).
-  auto start_page = [&] {
-    int rows = kFirstPageRows;
-    while (rows < need_h) rows *= 2;
-    if (!pages_grow) rows = kAtlasSize;
-    pages.push_back(new_page(rows));
-    page_rows.push_back(rows);
-    pen_x = kWhiteBlock;
-    pen_y = 0;
-    shelf = kWhiteBlock;
-  };
-  if (pages.empty()) start_page();
-  if (pen_x + need_w > kAtlasSize) {
-    pen_x = 0;
-    pen_y += shelf;
-    shelf = 0;
-  }
-  if (pen_y + need_h > page_rows.back() && !grow_last_page(pen_y + need_h)) {
-    if (pages.size() >= kMaxAtlasPages) return false;
-    start_page();
-  }
-  slot = {pages.size() - 1, pen_x + 1, pen_y + 1, w, h};
-  pen_x += need_w;
-  shelf = std::max(shelf, need_h);
-  return true;
-}
-
-bool GlRenderBackend::Impl::place_glyph(const GlyphCache::Glyph& g) {
-  const int w = g.bitmap.width, h = g.bitmap.height;
-  AtlasSlot slot;
-  if (!reserve(w, h, slot)) return false;
-  upload.resize(static_cast<std::size_t>(w) * h * 4);
-  for (std::size_t i = 0; i < static_cast<std::size_t>(w) * h; ++i) {
-    upload[i * 4] = upload[i * 4 + 1] = upload[i * 4 + 2] = 255;
-    upload[i * 4 + 3] = g.bitmap.coverage[i];
-  }
-  glBindTexture(GL_TEXTURE_2D, pages[slot.page]);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, slot.x, slot.y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, upload.data());
-  glyph_slots.emplace(g.id, slot);
-  return true;
-}
-
-bool GlRenderBackend::Impl::place_sprite(const SpriteRef& sprite) {
-  const int w = sprite->width, h = sprite->height;
-  SpriteEntry e;
-  e.sprite = sprite;
-  if (w <= kMaxAtlasSprite && h <= kMaxAtlasSprite) {
-    if (!reserve(w, h, e.slot)) return false;
-    e.in_atlas = true;
-    // The image with a one-texel ring around it that repeats its edge.
-    const int bw = w + 2, bh = h + 2;
-    upload.resize(static_cast<std::size_t>(bw) * bh * 4);
-    for (int y = 0; y < bh; ++y) {
-      const int sy = std::clamp(y - 1, 0, h - 1);
-      for (int x = 0; x < bw; ++x) {
-        const int sx = std::clamp(x - 1, 0, w - 1);
-        std::copy_n(&sprite->rgba[(static_cast<std::size_t>(sy) * w + sx) * 4], 4,
-                    &upload[(static_cast<std::size_t>(y) * bw + x) * 4]);
-      }
-    }
-    glBindTexture(GL_TEXTURE_2D, pages[e.slot.page]);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, e.slot.x - 1, e.slot.y - 1, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE,
-                    upload.data());
-  } else {
-    glGenTextures(1, &e.texture);
-    glBindTexture(GL_TEXTURE_2D, e.texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 sprite->rgba.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  }
-  sprites[sprite.get()] = std::move(e);
-  return true;
-}
-
-const SpriteEntry* GlRenderBackend::Impl::sprite_entry(const SpriteRef& sprite) const {
-  auto it = sprites.find(sprite.get());
-  if (it == sprites.end() || it->second.sprite.lock() != sprite) return nullptr;
-  return &it->second;
-}
-
-void GlRenderBackend::Impl::drop_dead_sprites() {
-  for (auto it = sprites.begin(); it != sprites.end();) {
-    if (it->second.sprite.expired()) {
-      // An atlas slot is not reused; the space comes back when the atlas starts afresh.
-      if (it->second.texture) glDeleteTextures(1, &it->second.texture);
-      it = sprites.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
-void GlRenderBackend::Impl::make_resident(const std::vector<UiQuad>& quads) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    bool full = false;
-    for (const UiQuad& q : quads) {
-      if (q.glyph) {
-        if (!glyph_slots.count(q.glyph->id) && !place_glyph(*q.glyph)) full = true;
-      } else if (drawable(q.sprite) && !sprite_entry(q.sprite)) {
-        if (auto it = sprites.find(q.sprite.get()); it != sprites.end()) {
-          // Another sprite now lives at the address of one that is gone.
-          if (it->second.texture) glDeleteTextures(1, &it->second.texture);
-          sprites.erase(it);
-        }
-        if (!place_sprite(q.sprite)) full = true;
-      }
-    }
-    if (!full) return;
-    // Out of room: start the atlas afresh with only what this frame shows.
-    if (attempt == 0) reset_atlas();
-  }
-  if (!atlas_warned) {
-    atlas_warned = true;
-    log().warning(
-        "Renderer: this frame shows more text and images than the atlas holds; some is left out");
-  }
 }
 
 void GlRenderBackend::Impl::draw_meshes(const RenderFrame& f) {
@@ -810,20 +197,18 @@ void GlRenderBackend::Impl::draw_meshes(const RenderFrame& f) {
   instances.clear();
   batches.clear();
   order.clear();
-  // Batches by mesh, winding and program: key = (mesh * 2 + mirrored) * 2 + patterned.
-  auto key_of = [&](const MeshDraw& d) {
+  auto kind_of = [&](const MeshDraw& d) {
     const bool mirrored = (glm::determinant(glm::mat3(d.model)) < 0) != view_mirrors;
-    return (static_cast<int>(d.mesh) * 2 + (mirrored ? 1 : 0)) * 2 +
-           (d.pattern != Pattern::NONE ? 1 : 0);
+    return BatchKind{static_cast<int>(d.mesh), mirrored, d.pattern != Pattern::NONE};
   };
   // Opaque meshes in any order (the depth test sorts them out): grouped by mesh and winding.
   // See-through ones keep their far-to-near order: only neighbours of one kind share a call.
   std::size_t opaque = 0;
   while (opaque < f.meshes.size() && !f.meshes[opaque].see_through()) ++opaque;
-  for (int key = 0; key < 4 * kMeshKinds; ++key) {
+  for (int key = 0; key < BatchKind::kCount; ++key) {
     const std::size_t first = order.size();
     for (std::size_t i = 0; i < opaque; ++i)
-      if (key_of(f.meshes[i]) == key) order.push_back(i);
+      if (kind_of(f.meshes[i]).key() == key) order.push_back(i);
     // Near to far inside a call: the depth test then rejects hidden pixels before they are shaded.
     auto depth = [&](std::size_t i) { return (f.view * f.meshes[i].model[3]).z; };
     std::sort(order.begin() + static_cast<std::ptrdiff_t>(first), order.end(),
@@ -833,13 +218,11 @@ void GlRenderBackend::Impl::draw_meshes(const RenderFrame& f) {
 
   for (std::size_t i : order) {
     const MeshDraw& d = f.meshes[i];
-    const int key = key_of(d);
+    const BatchKind kind = kind_of(d);
     const bool see_through = d.see_through();
     const MeshBatch* last = batches.empty() ? nullptr : &batches.back();
-    if (!last || (last->mesh * 2 + last->mirrored) * 2 + last->patterned != key ||
-        last->see_through != see_through)
-      batches.push_back(
-          {key / 4, (key & 2) != 0, (key & 1) != 0, see_through, instances.size(), 0});
+    if (!last || last->kind.key() != kind.key() || last->see_through != see_through)
+      batches.push_back({kind, see_through, instances.size(), 0});
     ++batches.back().count;
     Instance in;
     std::copy_n(glm::value_ptr(d.model), 16, in.model);
@@ -863,9 +246,9 @@ void GlRenderBackend::Impl::draw_meshes(const RenderFrame& f) {
   glCullFace(GL_BACK);
   const Vec3 to_light = -normalized(f.light_direction);
   // Without the patterned program (it could not be made) patterned meshes show their base colour.
-  const bool patterns =
-      std::any_of(batches.begin(), batches.end(), [](const MeshBatch& b) { return b.patterned; }) &&
-      ready(mesh_programs[1].program);
+  const bool patterns = std::any_of(batches.begin(), batches.end(),
+                                    [](const MeshBatch& b) { return b.kind.patterned; }) &&
+                        ready(mesh_programs[1].program);
   for (const MeshProgram& p : mesh_programs) {
     if (!p.program) continue;
     glUseProgram(p.program);
@@ -891,25 +274,18 @@ void GlRenderBackend::Impl::draw_meshes(const RenderFrame& f) {
         glDepthMask(GL_TRUE);
       }
     }
-    if (program != static_cast<int>(b.patterned && patterns)) {
-      program = static_cast<int>(b.patterned && patterns);
+    if (program != static_cast<int>(b.kind.patterned && patterns)) {
+      program = static_cast<int>(b.kind.patterned && patterns);
       glUseProgram(mesh_programs[program].program);
     }
-    glFrontFace(b.mirrored ? GL_CW : GL_CCW);
-    const GpuMesh& g = meshes[b.mesh];
+    glFrontFace(b.kind.mirrored ? GL_CW : GL_CCW);
+    const GpuMesh& g = meshes[static_cast<std::size_t>(b.kind.mesh)];
     glBindVertexArray(g.vao);
     const GLsizei stride = sizeof(Instance);
     const std::size_t base = b.first * sizeof(Instance);
     auto at = [&](std::size_t offset) { return reinterpret_cast<const void*>(base + offset); };
-    for (GLuint c = 0; c < 4; ++c)
-      glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, stride,
-                            at(offsetof(Instance, model) + c * 4 * sizeof(float)));
-    for (GLuint c = 0; c < 3; ++c)
-      glVertexAttribPointer(6 + c, 3, GL_FLOAT, GL_FALSE, stride,
-                            at(offsetof(Instance, normal) + c * 3 * sizeof(float)));
-    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
-    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, pattern_color)));
-    glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, params)));
+    for (const gl::InstanceAttribute& a : gl::kMeshInstanceAttributes)
+      glVertexAttribPointer(a.location, a.components, GL_FLOAT, GL_FALSE, stride, at(a.offset));
     glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(b.count));
     ++stats.draw_calls;
@@ -952,22 +328,20 @@ void GlRenderBackend::Impl::draw_particles(const RenderFrame& f) {
 
 void GlRenderBackend::Impl::draw_ui(const RenderFrame& f) {
   if (f.ui.empty()) return;
-  make_resident(f.ui);
+  atlas.make_resident(f.ui);
   ui_vertices.clear();
   ui_batches.clear();
-  const float inv_u = 1.0f / static_cast<float>(kAtlasSize);
   for (const UiQuad& q : f.ui) {
     // Invisible quads (touch areas, hidden panels' backdrops) would only cost fill.
     if (q.color.a <= 0) continue;
     GLuint texture = white;
     std::array<Vec2, 4> uv = q.uv;
-    const AtlasSlot* slot = nullptr;
+    const gl::AtlasSlot* slot = nullptr;
     if (q.glyph) {
-      auto it = glyph_slots.find(q.glyph->id);
-      if (it == glyph_slots.end()) continue;  // left out of a full atlas
-      slot = &it->second;
-    } else if (drawable(q.sprite)) {
-      const SpriteEntry* e = sprite_entry(q.sprite);
+      slot = atlas.glyph(q.glyph->id);
+      if (!slot) continue;  // left out of a full atlas
+    } else if (gl::drawable(q.sprite)) {
+      const gl::GlUiAtlas::SpriteEntry* e = atlas.sprite_entry(q.sprite);
       if (!e) continue;  // left out of a full atlas
       if (e->in_atlas)
         slot = &e->slot;
@@ -975,24 +349,16 @@ void GlRenderBackend::Impl::draw_ui(const RenderFrame& f) {
         texture = e->texture;
     } else {
       // Plain colour: the opaque white corner of the page in use keeps the quad in the batch.
-      if (!pages.empty()) {
-        texture = ui_batches.empty() ? pages[0] : ui_batches.back().texture;
-        auto page = std::find(pages.begin(), pages.end(), texture);
-        if (page == pages.end()) page = pages.begin();
-        texture = *page;
-        const float mid = 0.5f * static_cast<float>(kWhiteBlock);
-        const int rows = page_rows[static_cast<std::size_t>(page - pages.begin())];
-        for (Vec2& t : uv) t = {mid * inv_u, mid / static_cast<float>(rows)};
+      GLuint page = ui_batches.empty() ? 0 : ui_batches.back().texture;
+      Vec2 corner;
+      if (atlas.white_texel(page, corner)) {
+        texture = page;
+        uv.fill(corner);
       }
     }
     if (slot) {
-      texture = pages[slot->page];
-      // Page heights are powers of two, so a texel's coordinate is the same exact number
-      // whatever the page has grown to.
-      const float inv_v = 1.0f / static_cast<float>(page_rows[slot->page]);
-      for (Vec2& t : uv)
-        t = {(static_cast<float>(slot->x) + t.x * static_cast<float>(slot->w)) * inv_u,
-             (static_cast<float>(slot->y) + t.y * static_cast<float>(slot->h)) * inv_v};
+      texture = atlas.page(slot->page);
+      for (Vec2& t : uv) t = atlas.uv_in(*slot, t);
     }
     if (ui_batches.empty() || ui_batches.back().texture != texture ||
         ui_batches.back().clipped != q.clipped ||
@@ -1050,11 +416,6 @@ void GlRenderBackend::Impl::release() {
   glDeleteBuffers(1, &particle_vbo);
   glDeleteVertexArrays(1, &particle_vao);
   glDeleteTextures(1, &white);
-  for (auto& [key, s] : sprites)
-    if (s.texture) glDeleteTextures(1, &s.texture);
-  if (!pages.empty()) glDeleteTextures(static_cast<GLsizei>(pages.size()), pages.data());
-  if (atlas_fbo) glDeleteFramebuffers(1, &atlas_fbo);
-  if (atlas_read_fbo) glDeleteFramebuffers(1, &atlas_read_fbo);
   for (const MeshProgram& p : mesh_programs) glDeleteProgram(p.program);
   glDeleteProgram(particle_program);
   glDeleteProgram(ui_program);
@@ -1069,36 +430,23 @@ GlRenderBackend::GlRenderBackend(GlslDialect dialect, const std::filesystem::pat
   {
     // The patterned meshes' and the particles' programs wait for their first draw: the first
     // frame (a menu) shows neither.
-    const std::string patterned = std::string("#define PATTERNS 1\n") + kMeshFragment;
+    const std::string patterned = gl::patterned_mesh_fragment();
     ProgramBuilder build(dialect, g.program_cache);
     using When = ProgramBuilder::When;
+    const std::vector<Attribute> mesh_attributes = gl::mesh_attributes();
     for (int i = 0; i < 2; ++i)
-      build.program(kMeshVertex, i ? patterned.c_str() : kMeshFragment, "mesh",
-                    {{0, "a_position"},
-                     {1, "a_normal"},
-                     {2, "i_model0"},
-                     {3, "i_model1"},
-                     {4, "i_model2"},
-                     {5, "i_model3"},
-                     {6, "i_normal0"},
-                     {7, "i_normal1"},
-                     {8, "i_normal2"},
-                     {9, "i_color"},
-                     {10, "i_pattern_color"},
-                     {11, "i_params"}},
-                    g.mesh_programs[i].program, i ? When::FIRST_DRAW : When::NOW);
-    build.program(kParticleVertex, kParticleFragment, "particle",
+      build.program(gl::kMeshVertex, i ? patterned.c_str() : gl::kMeshFragment, "mesh",
+                    mesh_attributes, g.mesh_programs[i].program, i ? When::FIRST_DRAW : When::NOW);
+    build.program(gl::kParticleVertex, gl::kParticleFragment, "particle",
                   {{0, "a_position"}, {1, "a_corner"}, {2, "a_size"}, {3, "a_color"}},
                   g.particle_program, When::FIRST_DRAW);
-    build.program(kUiVertex, kUiFragment, "UI", {{0, "a_position"}, {1, "a_uv"}, {2, "a_color"}},
-                  g.ui_program);
+    build.program(gl::kUiVertex, gl::kUiFragment, "UI",
+                  {{0, "a_position"}, {1, "a_uv"}, {2, "a_color"}}, g.ui_program);
     g.later = build.finish();
   }
   g.locate_uniforms();
 
-  for (PrimitiveType t : {PrimitiveType::BOX, PrimitiveType::SPHERE, PrimitiveType::CAPSULE,
-                          PrimitiveType::PLANE, PrimitiveType::SMALL_SPHERE})
-    g.upload_mesh(t);
+  for (PrimitiveType t : kPrimitiveTypes) g.upload_mesh(t);
   glGenBuffers(1, &g.instance_vbo);
 
   glGenVertexArrays(1, &g.ui_vao);
@@ -1162,7 +510,7 @@ void GlRenderBackend::draw(const RenderFrame& frame) {
   g.stats = {};
   g.width = std::max(frame.width, 1);
   g.height = std::max(frame.height, 1);
-  g.drop_dead_sprites();
+  g.atlas.drop_dead_sprites();
   glViewport(0, 0, g.width, g.height);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
@@ -1215,7 +563,7 @@ std::string GlRenderBackend::description() const {
 }
 
 std::size_t GlRenderBackend::texture_count() const {
-  return impl_->sprites.size();
+  return impl_->atlas.sprite_count();
 }
 
 }  // namespace engine

@@ -18,6 +18,11 @@ enum class PrimitiveType {
   SMALL_SPHERE,  // diameter 1 with a fifth of the triangles: eyes, hands and other small details
 };
 
+/// Every primitive, in the order of their values.
+inline constexpr PrimitiveType kPrimitiveTypes[] = {PrimitiveType::BOX, PrimitiveType::SPHERE,
+                                                    PrimitiveType::CAPSULE, PrimitiveType::PLANE,
+                                                    PrimitiveType::SMALL_SPHERE};
+
 /// An indexed triangle list with one normal per vertex. Triangles (a, b, c) wind counter-clockwise
 /// about their outward normal: cross(b - a, c - a) points out of the shape.
 struct Mesh {

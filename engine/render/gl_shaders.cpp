@@ -1,0 +1,184 @@
+#include "engine/render/gl_shaders.h"
+
+#include <iterator>
+
+#include "engine/render/material.h"
+
+namespace engine::gl {
+
+// -- shaders: bodies inside the GLSL ES 3.00 subset (no layout qualifiers, float literals with a
+// point, texture() only); the version line comes from compose_shader.
+
+extern const char* const kMeshVertex = R"(
+in vec3 a_position;
+in vec3 a_normal;
+in vec4 i_model0;
+in vec4 i_model1;
+in vec4 i_model2;
+in vec4 i_model3;
+in vec3 i_normal0;
+in vec3 i_normal1;
+in vec3 i_normal2;
+in vec4 i_color;
+in vec4 i_pattern_color;
+in vec4 i_params;
+uniform mat4 u_view_projection;
+out vec3 v_normal;
+out vec3 v_local;
+out vec4 v_color;
+out vec4 v_pattern_color;
+flat out vec3 v_params;
+void main() {
+  mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
+  v_normal = mat3(i_normal0, i_normal1, i_normal2) * a_normal;
+  v_local = a_position;
+  v_color = i_color;
+  v_pattern_color = i_pattern_color;
+  v_params = i_params.xyz;
+  gl_Position = u_view_projection * (model * vec4(a_position, 1.0));
+}
+)";
+
+extern const char* const kMeshFragment = R"(
+in vec3 v_normal;
+in vec3 v_local;
+in vec4 v_color;
+in vec4 v_pattern_color;
+flat in vec3 v_params;
+uniform vec3 u_to_light;
+uniform vec3 u_light_color;
+uniform vec3 u_ambient;
+out vec4 o_color;
+void main() {
+  float alpha = v_color.a;
+#ifdef PATTERNS
+  int pattern = int(v_params.x + 0.5);
+  float scale = v_params.y;
+  vec3 p = v_local;
+  float cover = 0.0;
+  if (pattern == PATTERN_STRIPES) {
+    cover = step(0.5, fract(p.y * scale));
+  } else if (pattern == PATTERN_SPOTS) {
+    // Cells centred on whole coordinates: the faces of a unit box pass through dots.
+    vec3 cell = fract(p * scale + 0.5) - 0.5;
+    cover = 1.0 - step(0.3, length(cell));
+  } else if (pattern == PATTERN_CHECKER) {
+    vec3 c = floor(p * scale);
+    cover = mod(c.x + c.y + c.z, 2.0);
+  } else if (pattern == PATTERN_HALVES) {
+    cover = step(0.0, p.x);
+  } else if (pattern == PATTERN_BELLY) {
+    vec2 e = vec2(p.x / 0.34, (p.y + 0.15) / 0.62);
+    cover = step(0.0, p.z) * (1.0 - step(1.0, length(e)));
+  } else if (pattern == PATTERN_BLOB) {
+    float r = length(p.xz) * 2.0;
+    alpha *= 1.0 - smoothstep(0.25, 1.0, r);
+  }
+  vec3 base = mix(v_color.rgb, v_pattern_color.rgb, cover * v_pattern_color.a);
+#else
+  // Most surfaces have no pattern: a program without one shades them for less.
+  vec3 base = v_color.rgb;
+#endif
+  vec3 n = normalize(v_normal);
+  float diffuse = max(dot(n, u_to_light), 0.0);
+  // A little more ambient from above than from below reads as sky and ground.
+  vec3 ambient = u_ambient * (0.8 + 0.2 * n.y);
+  vec3 lit = base * (ambient + u_light_color * diffuse);
+  o_color = vec4(mix(lit, base, v_params.z), alpha);
+}
+)";
+
+extern const char* const kParticleVertex = R"(
+in vec3 a_position;
+in vec2 a_corner;
+in float a_size;
+in vec4 a_color;
+uniform mat4 u_view;
+uniform mat4 u_projection;
+out vec2 v_corner;
+out vec4 v_color;
+void main() {
+  vec4 eye = u_view * vec4(a_position, 1.0);
+  eye.xy += a_corner * a_size;
+  gl_Position = u_projection * eye;
+  v_corner = a_corner;
+  v_color = a_color;
+}
+)";
+
+extern const char* const kParticleFragment = R"(
+in vec2 v_corner;
+in vec4 v_color;
+out vec4 o_color;
+void main() {
+  float edge = clamp((1.0 - length(v_corner) * 2.0) * 4.0, 0.0, 1.0);
+  if (edge <= 0.0) discard;
+  o_color = vec4(v_color.rgb, v_color.a * edge);
+}
+)";
+
+extern const char* const kUiVertex = R"(
+in vec2 a_position;
+in vec2 a_uv;
+in vec4 a_color;
+uniform vec2 u_screen_size;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+  v_uv = a_uv;
+  v_color = a_color;
+  gl_Position = vec4(a_position / u_screen_size * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+extern const char* const kUiFragment = R"(
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_texture;
+out vec4 o_color;
+void main() {
+  o_color = texture(u_texture, v_uv) * v_color;
+}
+)";
+
+const Attribute kMeshVertexAttributes[2] = {{0, "a_position"}, {1, "a_normal"}};
+
+const InstanceAttribute kMeshInstanceAttributes[10] = {
+    {2, "i_model0", 4, offsetof(Instance, model)},
+    {3, "i_model1", 4, offsetof(Instance, model) + 4 * sizeof(float)},
+    {4, "i_model2", 4, offsetof(Instance, model) + 8 * sizeof(float)},
+    {5, "i_model3", 4, offsetof(Instance, model) + 12 * sizeof(float)},
+    {6, "i_normal0", 3, offsetof(Instance, normal)},
+    {7, "i_normal1", 3, offsetof(Instance, normal) + 3 * sizeof(float)},
+    {8, "i_normal2", 3, offsetof(Instance, normal) + 6 * sizeof(float)},
+    {9, "i_color", 4, offsetof(Instance, color)},
+    {10, "i_pattern_color", 4, offsetof(Instance, pattern_color)},
+    {11, "i_params", 4, offsetof(Instance, params)},
+};
+
+std::vector<Attribute> mesh_attributes() {
+  std::vector<Attribute> all(std::begin(kMeshVertexAttributes), std::end(kMeshVertexAttributes));
+  for (const InstanceAttribute& a : kMeshInstanceAttributes) all.push_back({a.location, a.name});
+  return all;
+}
+
+std::string patterned_mesh_fragment() {
+  struct Named {
+    Pattern pattern;
+    const char* name;
+  };
+  static constexpr Named kPatterns[] = {
+      {Pattern::STRIPES, "PATTERN_STRIPES"}, {Pattern::SPOTS, "PATTERN_SPOTS"},
+      {Pattern::CHECKER, "PATTERN_CHECKER"}, {Pattern::HALVES, "PATTERN_HALVES"},
+      {Pattern::BELLY, "PATTERN_BELLY"},     {Pattern::BLOB, "PATTERN_BLOB"},
+  };
+  static_assert(std::size(kPatterns) == static_cast<std::size_t>(Pattern::BLOB),
+                "every pattern but NONE has a name in the shader");
+  std::string source = "#define PATTERNS 1\n";
+  for (const Named& n : kPatterns)
+    source +=
+        std::string("#define ") + n.name + " " + std::to_string(static_cast<int>(n.pattern)) + "\n";
+  return source + kMeshFragment;
+}
+
+}  // namespace engine::gl
