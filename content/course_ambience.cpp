@@ -1,6 +1,6 @@
 #include "content/course_ambience.h"
 
-#include "engine/platform/camera.h"
+#include "engine/render/camera.h"
 #include "engine/scene/scene.h"
 
 namespace content {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "content/demo_course.h"
-#include "engine/platform/camera.h"
+#include "engine/render/camera.h"
 #include "engine/render/particle_effect.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/button.h"

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/utf8.h"
 #include "engine/storage/json.h"
-#include "engine/ui/utf8.h"
 
 namespace {
 

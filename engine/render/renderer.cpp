@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
-#include "engine/platform/camera.h"
-#include "engine/platform/cameras.h"
 #include "engine/platform/screen.h"
+#include "engine/render/camera.h"
+#include "engine/render/cameras.h"
 #include "engine/render/headless_render_backend.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "engine/core/utf8.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/utf8.h"
 
 namespace engine {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/core/log.h"
-#include "engine/platform/camera.h"
 #include "engine/platform/screen.h"
+#include "engine/render/camera.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/event_system.h"

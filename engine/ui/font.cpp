@@ -11,7 +11,7 @@
 #include <stb_truetype.h>
 
 #include "engine/core/log.h"
-#include "engine/ui/utf8.h"
+#include "engine/core/utf8.h"
 
 namespace engine {
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/core/utf8.h"
 #include "engine/platform/input.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
-#include "engine/ui/utf8.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
 #include "game/ui/resize_text_input.h"
 
 #include "engine/core/log.h"
+#include "engine/core/utf8.h"
 #include "engine/scene/game_object.h"
-#include "engine/ui/utf8.h"
 #include "game/profile/data_manager.h"
 
 namespace game {

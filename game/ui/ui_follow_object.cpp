@@ -1,6 +1,6 @@
 #include "game/ui/ui_follow_object.h"
 
-#include "engine/platform/camera.h"
+#include "engine/render/camera.h"
 #include "engine/scene/game_object.h"
 
 namespace game {

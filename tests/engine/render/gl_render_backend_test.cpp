@@ -14,10 +14,10 @@
 #include <SDL2/SDL.h>
 #include <sys/stat.h>
 
-#include "engine/platform/camera.h"
 #include "engine/platform/input.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/sdl_window.h"
+#include "engine/render/camera.h"
 #include "engine/render/gl_render_backend.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_effect.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/core/random.h"
-#include "engine/platform/camera.h"
 #include "engine/platform/screen.h"
+#include "engine/render/camera.h"
 #include "engine/render/headless_render_backend.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/utf8.h"
 #include "engine/platform/input.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/button.h"
@@ -8,7 +9,6 @@
 #include "engine/ui/listener_list.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
-#include "engine/ui/utf8.h"
 #include "ui_fixture.h"
 
 using namespace engine;

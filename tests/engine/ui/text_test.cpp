@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/utf8.h"
 #include "engine/ui/font.h"
 #include "engine/ui/text.h"
-#include "engine/ui/utf8.h"
 #include "test_world.h"
 
 using namespace engine;

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/camera.h"
+#include "engine/core/utf8.h"
 #include "engine/platform/input.h"
 #include "engine/platform/screen.h"
+#include "engine/render/camera.h"
 #include "engine/scene/game_object.h"
 #include "engine/storage/json.h"
 #include "engine/ui/button.h"
@@ -19,7 +20,6 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
-#include "engine/ui/utf8.h"
 #include "game/profile/data_manager.h"
 #include "game/ui/camera_ui_3d.h"
 #include "game/ui/resize_canvas_to_safe_size.h"

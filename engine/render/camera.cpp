@@ -1,11 +1,11 @@
-#include "engine/platform/camera.h"
+#include "engine/render/camera.h"
 
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/platform/cameras.h"
 #include "engine/platform/screen.h"
+#include "engine/render/cameras.h"
 #include "engine/scene/scene.h"
 
 namespace engine {

@@ -1,8 +1,8 @@
-#include "engine/platform/cameras.h"
+#include "engine/render/cameras.h"
 
 #include <algorithm>
 
-#include "engine/platform/camera.h"
+#include "engine/render/camera.h"
 #include "engine/scene/game_object.h"
 
 namespace engine {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/platform/camera.h"
 #include "engine/platform/screen.h"
+#include "engine/render/camera.h"
 #include "engine/scene/scene.h"
 #include "test_world.h"
 
