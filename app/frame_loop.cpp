@@ -16,7 +16,10 @@ bool Limits::reached(double time, long frames_run) const {
 
 bool WindowBackend::begin_frame(engine::Scene& scene) {
   scene_ = &scene;
-  return window_.pump_events(scene);
+  const bool open = window_.pump_events(scene);
+  paused_ = timing_ == Timing::MEASURED && !window_.has_focus();
+  if (paused_) was_paused_ = true;
+  return open;
 }
 
 void WindowBackend::deliver_queued_input(engine::Scene& scene) {
@@ -40,9 +43,7 @@ void WindowBackend::end_frame() {
 }
 
 bool WindowBackend::paused() const {
-  const bool paused = timing_ == Timing::MEASURED && !window_.has_focus();
-  if (paused) was_paused_ = true;
-  return paused;
+  return paused_;
 }
 
 bool FrameLoop::step() {

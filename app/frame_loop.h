@@ -63,8 +63,9 @@ class FrameBackend {
   virtual float frame_delta() = 0;
   /// Shows the frame that was just drawn.
   virtual void end_frame() {}
-  /// Whether the game is paused (a played window that lost the focus): the loop then keeps
-  /// pumping events but neither ticks nor draws until it is not.
+  /// Whether the game is paused (a played window that lost the focus), as of the last
+  /// `begin_frame`: the loop then keeps pumping events but neither ticks nor draws until it is
+  /// not.
   virtual bool paused() const { return false; }
 };
 
@@ -93,7 +94,8 @@ class WindowBackend : public FrameBackend {
   void deliver_queued_input(engine::Scene& scene) override;
   float frame_delta() override;
   void end_frame() override;
-  /// A window played in real time pauses while it has no focus; fixed-frame runs never pause.
+  /// A window played in real time pauses while it has no focus (as of the last `begin_frame`);
+  /// fixed-frame runs never pause.
   bool paused() const override;
 
  private:
@@ -101,7 +103,8 @@ class WindowBackend : public FrameBackend {
   Timing timing_;
   engine::FramePacer pacer_;
   engine::Scene* scene_ = nullptr;
-  mutable bool was_paused_ = false;  // the first frame after a pause does not count the pause
+  bool paused_ = false;      // as of the last begin_frame
+  bool was_paused_ = false;  // the first frame after a pause does not count the pause
 };
 
 /// Why a run ended.

@@ -308,13 +308,23 @@ int run_window(const Options& o, std::optional<InputScript>& script, RunReport& 
     // Once the window is open the scene wakes on the same thread, while the shaders load: what
     // wakes reads the screen, which by then has the window's size (as it would at the first
     // frame, where a scene wakes otherwise).
+    //
+    // What each thread may touch until `builder.join()`:
+    // - the build thread: `scene` (and its services other than the renderer), `s`, `script`,
+    //   `report`, `built_info`, `built` and `build_failure`, the process's audio device (its
+    //   sources are made headless here) and the log; `o` it only reads;
+    // - this thread: `window`, `gl`, `status`, `opened` and `info`, and `o` read-only. The
+    //   renderer service is made before the thread starts and is not touched until the join.
+    // The two meet only through `opened` (the drawable's size) and the join; the lambda names
+    // what it captures so the list above stays true.
     char* built_text = nullptr;
     std::size_t built_size = 0;
     std::FILE* built_info = open_memstream(&built_text, &built_size);
     std::exception_ptr build_failure;
     bool built = false;
     std::promise<std::pair<int, int>> opened;  // the drawable's size; 0 x 0 when none opened
-    std::thread builder([&, drawable = opened.get_future()]() mutable {
+    std::thread builder([&o, &scene, &script, &report, &s, &built, &build_failure, built_info, info,
+                         drawable = opened.get_future()]() mutable {
       try {
         built = try_set_up(o, scene, script, report, s, built_info ? built_info : info);
         const auto [width, height] = drawable.get();
