@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/scene/game_object.h"
-#include "game/customization/page_order.h"
 
 namespace game {
 
@@ -51,10 +50,7 @@ void Touch3dList::init() {
   rectTransform = game_object().get_component<engine::RectTransform>();
   children.clear();
   elemList.clear();
-  for (engine::Transform* child : order_pages_by_name(transform()))
-    // An object without a layout rectangle is no element.
-    if (auto* rt = child->game_object().get_component<engine::RectTransform>())
-      children.emplace_back(rt);
+  children = pages();
   count = static_cast<int>(children.size());
   step = count > 0 ? 1.0f / static_cast<float>(count) : 0;
   for (int k = 0; k < count; ++k) {
@@ -90,29 +86,13 @@ void Touch3dList::setFrontTarget() {
   indexOfFrontElem = slideTargetPos;
 }
 
-void Touch3dList::update() {
-  if (state == DragSTate::SNAP && slideToTarget()) state = DragSTate::IDLE;
-}
-
 bool Touch3dList::slideToTarget() {
-  const float target = static_cast<float>(slideTargetPos);
-  if (std::abs(target - slidePos) < kSnapEpsilon) {
-    slidePos = target;
-    return true;
-  }
-  slidePos = engine::lerp(slidePos, target, time().delta_time() * kSnapSpeed);
-  bool arrived = false;
-  if (std::abs(target - slidePos) < kSnapEpsilon) {
-    slidePos = target;
-    arrived = true;
-  }
+  const Ease step = ease(slidePos, static_cast<float>(slideTargetPos), time().delta_time(),
+                         kSnapSpeed, kSnapEpsilon);
+  if (step == Ease::AT_TARGET) return true;
   updatePositions();
-  return arrived;
+  return step == Ease::ARRIVED;
 }
-
-void Touch3dList::on_pointer_down(const engine::PointerEventData& /*event*/) {}
-
-void Touch3dList::on_pointer_up(const engine::PointerEventData& /*event*/) {}
 
 void Touch3dList::on_begin_drag(const engine::PointerEventData& /*event*/) {
   if (elemList.empty()) return;
@@ -135,12 +115,7 @@ void Touch3dList::on_end_drag(const engine::PointerEventData& /*event*/) {
   if (state != DragSTate::DRAG) return;
   const int r = round_half_even(slidePos);
   const float elapsed = time().time() - dragBeganTime;
-  if (elapsed < kFlickTime && r == slideOldPos) {
-    const int sign = dragDelta >= 0 ? 1 : -1;
-    slideTargetPos = r - sign;
-  } else {
-    slideTargetPos = r;
-  }
+  slideTargetPos = settle(r, slideOldPos, elapsed < kFlickTime, false, dragDelta);
   state = DragSTate::SNAP;
 }
 

@@ -5,9 +5,9 @@
 #include "engine/core/math.h"
 #include "engine/scene/behaviour.h"
 #include "engine/scene/object.h"
-#include "engine/ui/event_handlers.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "game/customization/drag_snap_list.h"
 
 namespace game {
 
@@ -15,16 +15,8 @@ namespace game {
 /// bottom centre, full size and white, the others smaller and tinted the further back they are. A
 /// horizontal drag turns it; on release it eases to a whole position, one more step for a quick
 /// flick. It has no end: turning past the last element brings the first one back.
-class Touch3dList : public engine::Behaviour,
-                    public engine::PointerDownHandler,
-                    public engine::PointerUpHandler,
-                    public engine::BeginDragHandler,
-                    public engine::DragHandler,
-                    public engine::EndDragHandler {
+class Touch3dList : public DragSnapList {
  public:
-  /// What the carousel is doing.
-  enum class DragSTate { IDLE = 0, DRAG = 1, SNAP = 2 };
-
   /// One element on the ellipse.
   struct Element {
     /// The element's image, or none.
@@ -47,9 +39,6 @@ class Touch3dList : public engine::Behaviour,
 
   /// Builds the carousel before the first tick.
   void start() override;
-  /// Eases towards the whole position while snapping.
-  void update() override;
-
   /// Builds the carousel from the current children; runs once, from `start`.
   void init();
   /// One layout pass: places, scales and tints the elements and draws the front one last.
@@ -57,10 +46,6 @@ class Touch3dList : public engine::Behaviour,
   /// Makes the front element of the latest layout pass the snap target (does not start a snap).
   void setFrontTarget();
 
-  /// Does nothing; taking the press keeps it from reaching what is behind the carousel.
-  void on_pointer_down(const engine::PointerEventData& event) override;
-  /// Does nothing.
-  void on_pointer_up(const engine::PointerEventData& event) override;
   /// Remembers when and from which whole position the drag began.
   void on_begin_drag(const engine::PointerEventData& event) override;
   /// Turns the carousel with the finger.
@@ -71,8 +56,6 @@ class Touch3dList : public engine::Behaviour,
   /// The names its public operations can be called by (UI wiring, clips).
   const engine::MethodTable& methods() const override;
 
-  /// What the carousel is doing now.
-  DragSTate get_state() const { return state; }
   /// The elements, in the order of the latest layout pass.
   const std::vector<Element>& get_elemList() const { return elemList; }
   /// Number of elements.
@@ -83,15 +66,11 @@ class Touch3dList : public engine::Behaviour,
   int get_slideTargetPos() const { return slideTargetPos; }
   /// Element index recorded by setFrontTarget.
   int get_indexOfFrontElem() const { return indexOfFrontElem; }
-  /// The latest drag step, in elements.
-  float get_dragDelta() const { return dragDelta; }
 
  private:
   /// One step of the ease; true once the target is reached.
-  bool slideToTarget();
+  bool slideToTarget() override;
 
-  DragSTate state = DragSTate::IDLE;
-  float dragDelta = 0;
   engine::Ref<engine::RectTransform> rectTransform;
   std::vector<engine::Ref<engine::RectTransform>> children;
   std::vector<Element> elemList;
@@ -101,7 +80,6 @@ class Touch3dList : public engine::Behaviour,
   int slideOldPos = 0;
   int slideTargetPos = 0;
   int indexOfFrontElem = 0;
-  float dragBeganTime = 0;
 };
 
 }  // namespace game

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/scene/game_object.h"
-#include "game/customization/page_order.h"
 
 namespace game {
 
@@ -32,10 +31,7 @@ void TouchList::init() {
   state = DragSTate::IDLE;
   children.clear();
   elemList.clear();
-  for (engine::Transform* page : order_pages_by_name(transform()))
-    // An object without a layout rectangle is no page.
-    if (auto* rt = page->game_object().get_component<engine::RectTransform>())
-      children.emplace_back(rt);
+  children = pages();
   count = static_cast<int>(children.size());
   // The pitch is taken from the first page; an empty list has none and stays still.
   width = (count > 0 ? children.front()->width() : 0) + gap;
@@ -106,31 +102,17 @@ int TouchList::page(float x) const {
   return static_cast<int>((x + width / 2) / width);
 }
 
-void TouchList::update() {
-  if (state == DragSTate::SNAP && slideToTarget()) state = DragSTate::IDLE;
-}
-
 bool TouchList::slideToTarget() {
-  if (std::abs(slideTargetPos - slidePos) < kSnapEpsilon) {
-    slidePos = slideTargetPos;
+  const Ease step = ease(slidePos, slideTargetPos, time().delta_time(), kSnapSpeed, kSnapEpsilon);
+  if (step == Ease::AT_TARGET) {
     // The drag ended on the target itself, so no layout pass follows; the focus chosen at drag
     // end must still be reported, or the screen would show another page than the dots.
     report_focus();
     return true;
   }
-  slidePos = engine::lerp(slidePos, slideTargetPos, time().delta_time() * kSnapSpeed);
-  bool arrived = false;
-  if (std::abs(slideTargetPos - slidePos) < kSnapEpsilon) {
-    slidePos = slideTargetPos;
-    arrived = true;
-  }
   updatePositions();
-  return arrived;
+  return step == Ease::ARRIVED;
 }
-
-void TouchList::on_pointer_down(const engine::PointerEventData& /*event*/) {}
-
-void TouchList::on_pointer_up(const engine::PointerEventData& /*event*/) {}
 
 void TouchList::on_begin_drag(const engine::PointerEventData& event) {
   if (count == 0) return;
@@ -160,16 +142,12 @@ void TouchList::on_end_drag(const engine::PointerEventData& /*event*/) {
   const float elapsed = time().time() - dragBeganTime;
   const int cur = page(slidePos);
   const int start = page(slideOldPos);
-  if (cur != start) {
-    // The drag itself crossed into another page: settle on the nearest one.
-    slideTargetPos = static_cast<float>(cur) * width;
-  } else if (elapsed < kQuickSwipeTime || std::abs(dragDelta) > kFastSwipeDelta) {
-    // A quick or fast swipe moves one page in the direction of the last movement.
-    const int sign = dragDelta >= 0 ? 1 : -1;
-    slideTargetPos = static_cast<float>(cur - sign) * width;
-  } else {
-    slideTargetPos = static_cast<float>(cur) * width;
-  }
+  // A drag that crossed into another page settles on the nearest one; a quick or fast swipe
+  // moves one page in the direction of the last movement.
+  slideTargetPos =
+      static_cast<float>(settle(
+          cur, start, elapsed<kQuickSwipeTime, std::abs(dragDelta)> kFastSwipeDelta, dragDelta)) *
+      width;
   const float max = width * static_cast<float>(count - 1);
   if (slideTargetPos > max) slideTargetPos = max;
   if (slideTargetPos < 0) slideTargetPos = 0;

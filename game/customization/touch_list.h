@@ -7,9 +7,9 @@
 #include "engine/scene/behaviour.h"
 #include "engine/scene/object.h"
 #include "engine/ui/canvas.h"
-#include "engine/ui/event_handlers.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "game/customization/drag_snap_list.h"
 #include "game/customization/touch_list_dots.h"
 
 namespace game {
@@ -18,21 +18,13 @@ namespace game {
 /// pages follow the finger with a rubber band past either end, and on release the list settles on
 /// the nearest page, or on the next one for a quick or fast swipe, and eases there. The focused
 /// page is reported through the focus callback and shown by the page dots.
-class TouchList : public engine::Behaviour,
-                  public engine::PointerDownHandler,
-                  public engine::PointerUpHandler,
-                  public engine::BeginDragHandler,
-                  public engine::DragHandler,
-                  public engine::EndDragHandler {
+class TouchList : public DragSnapList {
  public:
   /// How the pages are laid out.
   enum class ListType {
     FULL = 0,  ///< side by side at full size
     HALF = 1,  ///< shrunk, darkened and drawn closer together by distance from the centre
   };
-  /// What the list is doing.
-  enum class DragSTate { IDLE = 0, DRAG = 1, SNAP = 2 };
-
   /// One page of the list.
   struct Element {
     /// The page's own image, or none.
@@ -60,9 +52,6 @@ class TouchList : public engine::Behaviour,
 
   /// Finds the canvas that converts pointer pixels, then builds the list (before the first tick).
   void start() override;
-  /// Eases towards the chosen page while snapping.
-  void update() override;
-
   /// Builds the list from the current pages; runs once, from `start`.
   void init();
   /// Sets the focus callback, which receives the focused page index.
@@ -70,10 +59,6 @@ class TouchList : public engine::Behaviour,
   /// One layout pass: places, scales and tints the pages and reports a change of focus.
   void updatePositions();
 
-  /// Does nothing; taking the press keeps it from reaching what is behind the list.
-  void on_pointer_down(const engine::PointerEventData& event) override;
-  /// Does nothing.
-  void on_pointer_up(const engine::PointerEventData& event) override;
   /// Starts a drag from the current scroll position.
   void on_begin_drag(const engine::PointerEventData& event) override;
   /// Moves the pages with the finger.
@@ -84,8 +69,6 @@ class TouchList : public engine::Behaviour,
   /// The names its public operations can be called by (UI wiring, clips).
   const engine::MethodTable& methods() const override;
 
-  /// What the list is doing now.
-  DragSTate get_state() const { return state; }
   /// The elements, in the order of the latest layout pass.
   const std::vector<Element>& get_elemList() const { return elemList; }
   /// Number of elements.
@@ -98,12 +81,10 @@ class TouchList : public engine::Behaviour,
   float get_slideTargetPos() const { return slideTargetPos; }
   /// The focused page, decided at drag end.
   int get_currentElement_index() const { return currentElement_index; }
-  /// Horizontal movement of the latest drag event.
-  float get_dragDelta() const { return dragDelta; }
 
  private:
   /// One step of the ease; true once the target is reached.
-  bool slideToTarget();
+  bool slideToTarget() override;
   /// The page whose centre is nearest to scroll position `x` (truncated toward zero).
   int page(float x) const;
   /// Calls the focus callback when the focused page differs from the one reported last.
@@ -111,7 +92,6 @@ class TouchList : public engine::Behaviour,
   /// Screen pixels per canvas unit.
   float scale_factor() const;
 
-  DragSTate state = DragSTate::IDLE;
   engine::CallbackWithInt callbackWithInt;
   std::vector<engine::Ref<engine::RectTransform>> children;
   std::vector<Element> elemList;
@@ -123,8 +103,6 @@ class TouchList : public engine::Behaviour,
   float slideOldPos = 0;
   int currentElement_index = 0;
   int old_currentElement_index = 0;
-  float dragDelta = 0;
-  float dragBeganTime = 0;
   float dragBeganPos = 0;
   float dragEndedPos = 0;
   engine::Ref<engine::Canvas> canvas;
