@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,17 @@ class ListenerList {
     Ref<Behaviour> ref(target);
     return add(target.lifetime(), [ref, name = std::string(method)] {
       if (ref) ref->call_method(name);
+    });
+  }
+  /// Wires a method of a scene object by member pointer, so a wrong name fails to compile instead
+  /// of logging at run time; skipped (and dropped) once `target` is destroyed.
+  template <typename T, typename Base>
+  int add_listener(T& target, void (Base::*method)()) requires(sizeof...(Args) == 0 &&
+                                                               std::is_base_of_v<Object, T> &&
+                                                               std::is_base_of_v<Base, T>) {
+    Ref<T> ref(target);
+    return add(target.lifetime(), [ref, method] {
+      if (T* t = ref.get()) (t->*method)();
     });
   }
   /// Removes one listener. During a call of the listeners it is still called this time (the

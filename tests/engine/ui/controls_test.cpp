@@ -74,6 +74,18 @@ TEST(Button, OwnedListenersStopWithTheirOwner) {
   EXPECT_EQ(s.clicks, 2);
 }
 
+TEST(Button, AMemberPointerListenerCallsItsTargetUntilTheTargetIsDestroyed) {
+  ButtonScene s;
+  Target& target = s.w.make("Player").add_component<Target>();
+  s.button.on_click.add_listener(target, &Target::on_jump);
+  s.tap();
+  EXPECT_EQ(target.jumps, 1);
+  s.w.scene.destroy(target.game_object());
+  s.w.run_frames(1);
+  s.tap();
+  EXPECT_EQ(s.clicks, 2);
+  EXPECT_EQ(s.button.on_click.listener_count(), 1) << "a destroyed target's listener is dropped";
+}
 TEST(Button, OnlyAnInteractableButtonClicksButEveryButtonSwallowsTheTouch) {
   struct Case {
     const char* name;

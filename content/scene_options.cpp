@@ -1,0 +1,52 @@
+// The options panel.
+
+#include "content/scene_parts.h"
+#include "game/ui/options_ui.h"
+#include "game/ui/panel_fade.h"
+#include "game/ui/toggle_ui.h"
+
+namespace content::scene_parts {
+
+using namespace scene_kit;
+
+namespace {
+
+// A row of the options card that flips between ON and OFF when tapped.
+game::ToggleUI& toggle_row(UiBuilder& ui, RectTransform& card, const char* name,
+                           const char* caption, float y) {
+  engine::Button& b =
+      ui.button(name, card, {0.5f, 1}, {700, 150}, {0, y}, "", {0.92f, 0.92f, 0.96f, 1});
+  ui.label("Caption", b.game_object().transform(), {0, 0.5f}, {420, 120}, {30, 0}, caption, 56,
+           kInk);
+  auto& t = b.game_object().add_component<game::ToggleUI>();
+  RectTransform& on = ui.rect("On", b.game_object().transform(), {1, 0.5f}, {180, 100}, {-20, 0});
+  ui.image(on, kMint, ui.round());
+  ui.text(ui.full("Label", on), "ON", 48, kInk);
+  RectTransform& off = ui.rect("Off", b.game_object().transform(), {1, 0.5f}, {180, 100}, {-20, 0});
+  ui.image(off, {0.7f, 0.7f, 0.75f, 1}, ui.round());
+  ui.text(ui.full("Label", off), "OFF", 48, kInk);
+  t.go_on = on.game_object();
+  t.go_off = off.game_object();
+  b.on_click.add_listener(t, &game::ToggleUI::toggle);
+  return t;
+}
+
+}  // namespace
+
+void options_panel(UiBuilder& ui, engine::Transform& root, GameScene& g) {
+  GameObject& options_go = ui.panel("OptionsPanel", root, true);
+  g.options = &options_go.add_component<game::OptionsUI>();
+  g.options->animation = game::add_panel_fade(options_go);
+  RectTransform& card = ui.rect("Card", options_go.transform(), {0.5f, 0.5f}, {860, 900});
+  ui.image(card, kPaper, ui.round());
+  ui.label("Title", card, {0.5f, 1}, {800, 140}, {0, -30}, "Options", 90, kInk);
+  g.options->toggle_sound = toggle_row(ui, card, "Sound", "Sound", -220);
+  g.options->toggle_vibration = toggle_row(ui, card, "Vibration", "Vibration", -400);
+  ui.button("Reset", card, {0.5f, 0}, {520, 140}, {0, 220}, "RESET LEVEL", kCoral)
+      .on_click.add_listener(*g.options, &game::OptionsUI::on_reset_button);
+  ui.button("Close", card, {0.5f, 0}, {400, 140}, {0, 50}, "CLOSE", kSun)
+      .on_click.add_listener(*g.options, &game::OptionsUI::hide);
+  options_go.set_active(false);
+}
+
+}  // namespace content::scene_parts

@@ -1,0 +1,206 @@
+// The race's screens on the gameplay canvas: ready, countdown, the running race's bar, the touch
+// controls, the round panel and matchmaking; the match is wired to them here.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "content/press_relay.h"
+#include "content/scene_parts.h"
+#include "engine/animation/animation_clip.h"
+#include "engine/animation/clip_player.h"
+#include "engine/ui/sprite_factory.h"
+#include "game/bots/bots_manager.h"
+#include "game/camera/camera_controller.h"
+#include "game/character/player_controller.h"
+#include "game/character/player_input.h"
+#include "game/character/virtual_stick.h"
+#include "game/flow/gameplay_controller.h"
+#include "game/flow/level_complete_ui.h"
+#include "game/flow/level_panel_ui.h"
+#include "game/flow/matchmaking_controller.h"
+#include "game/ui/resize_canvas_to_safe_size.h"
+
+namespace content::scene_parts {
+
+using namespace scene_kit;
+
+namespace {
+
+// The countdown display: "2", then "1", over the 2 s the match waits before the start.
+void countdown_display(UiBuilder& ui, GameObject& panel) {
+  ui.label("Count", panel.transform(), {0.5f, 0.5f}, {600, 400}, {0, 100}, "2", 300, kSun);
+  ui.label("Hint", panel.transform(), {0.5f, 0.5f}, {900, 120}, {0, -160}, "Get set!", 80);
+  auto clip = engine::make_clip("Countdown", game::GameplayController::kCountdownTime);
+  engine::ClipCurve digit = engine::ClipCurve::setter(
+      "Text.text",
+      [](GameObject& g, float v) {
+        if (auto* t = g.get_component<engine::Text>())
+          t->text = v > 1.5f ? "2" : v > 0.5f ? "1" : "GO!";
+      },
+      {{0, 2}, {1, 1}, {1.9f, 0}}, "Count");
+  digit.interpolation = engine::CurveInterpolation::CONSTANT;
+  clip->add_curve(std::move(digit));
+  clip->add_curve(
+      engine::ClipCurve::uniform_scale({{0, 1.4f}, {0.25f, 1}, {1, 1.4f}, {1.25f, 1}}, "Count"));
+  auto& player = panel.add_component<engine::ClipPlayer>();
+  player.add_clip(clip);
+  player.clip = clip;
+  player.play_automatically = true;
+}
+
+// The matchmaking screen's display of players joining: a counter and a grid of seats that fill
+// over the screen's 5 s, up to the round's racers.
+void players_joining_display(UiBuilder& ui, GameObject& screen) {
+  ui.label("Title", screen.transform(), {0.5f, 1}, {1000, 160}, {0, -260}, "Finding players", 90,
+           kSun);
+  ui.label("Count", screen.transform(), {0.5f, 0.5f}, {800, 140}, {0, 380}, "1/16", 110);
+  RectTransform& seats = ui.rect("Seats", screen.transform(), {0.5f, 0.5f}, {880, 460}, {0, -40});
+  for (int i = 0; i < 16; ++i) {
+    RectTransform& seat =
+        ui.rect("Seat_" + std::to_string(i), seats, {0, 1}, {180, 100},
+                {static_cast<float>(i % 4) * 230 + 10, -static_cast<float>(i / 4) * 115});
+    ui.image(seat, kMint, ui.round());
+    seat.game_object().set_active(false);
+  }
+  auto clip =
+      engine::make_clip("Players_joining", game::GameplayController::kMatchmakingTime - 0.5f,
+                        engine::WrapMode::CLAMP_FOREVER);
+  clip->add_curve(engine::ClipCurve::setter(
+      "Players.joined",
+      [](GameObject& g, float v) {
+        int total = 1;
+        if (auto* match = game::GameplayController::instance.get(); match && match->bots_manager)
+          total += match->bots_manager->bot_count;
+        const int joined =
+            std::max(1, std::min(total, static_cast<int>(v * static_cast<float>(total) + 0.999f)));
+        if (engine::Transform* count = g.transform().find_child("Count"))
+          count->game_object().get_component<engine::Text>()->text =
+              std::to_string(joined) + "/" + std::to_string(total);
+        if (engine::Transform* seats = g.transform().find_child("Seats"))
+          for (int i = 0; i < seats->child_count(); ++i)
+            seats->child(i).game_object().set_active(i < joined);
+      },
+      {{0, 0}, {game::GameplayController::kMatchmakingTime - 1.0f, 1}}));
+  auto& player = screen.add_component<engine::ClipPlayer>();
+  player.add_clip(clip);
+  player.clip = clip;
+  player.play_automatically = true;
+}
+
+// The touch controls: the stick in the lower left, the jump button in the lower right.
+void race_controls(UiBuilder& ui, GameObject& gameplay_ui, GameScene& g) {
+  GameObject& controls_go = ui.panel("Controls", gameplay_ui.transform());
+  g.controls = &controls_go.add_component<game::PlayerInput>();
+  RectTransform& stick_area = ui.rect("Stick", controls_go.transform(), {0, 0}, {620, 760}, {0, 0});
+  ui.image(stick_area, Color::clear(), nullptr, true);
+  g.stick = &stick_area.game_object().add_component<game::VirtualStick>();
+  RectTransform& base = ui.rect("Base", stick_area, {0, 0}, {260, 260}, {150, 160});
+  ui.image(base, {1, 1, 1, 0.35f}, ui.disc());
+  RectTransform& tip = ui.rect("Tip", stick_area, {0, 0}, {120, 120}, {220, 230});
+  ui.image(tip, {1, 1, 1, 0.85f}, ui.disc());
+  g.stick->base_transform = base;
+  g.stick->tip_transform = tip;
+  g.stick->max_distance = 110;
+  g.controls->virtual_stick = *g.stick;
+  RectTransform& jump = ui.rect("Jump", controls_go.transform(), {1, 0}, {260, 260}, {-90, 200});
+  ui.image(jump, {kSun.r, kSun.g, kSun.b, 0.9f}, ui.disc(), true);
+  ui.text(ui.full("Label", jump), "JUMP", 54, kInk);
+  auto& relay = jump.game_object().add_component<PressRelay>();
+  engine::Ref<game::PlayerInput> controls_ref = *g.controls;
+  relay.on_press.add_listener(*g.controls, [controls_ref] {
+    if (controls_ref) controls_ref->on_fire_button(true);
+  });
+  g.jump_button = &jump;
+}
+
+// The race's top bar: the qualified count in the middle and the lives on the right.
+engine::Text& race_top_bar(UiBuilder& ui, GameObject& gameplay_ui,
+                           std::vector<GameObject*>& lives) {
+  engine::Text& winners = ui.label("Winners", gameplay_ui.transform(), {0.5f, 1}, {420, 110},
+                                   {0, -60}, "0/12", 72, kPaper);
+  RectTransform& lives_rt =
+      ui.rect("Lives", gameplay_ui.transform(), {1, 1}, {280, 90}, {-40, -70});
+  for (int i = 0; i < 3; ++i) {
+    RectTransform& life = ui.rect("Life_" + std::to_string(i), lives_rt, {0, 0.5f}, {80, 80},
+                                  {static_cast<float>(i) * 95, 0});
+    ui.image(life, kCoral, ui.disc());
+    lives.push_back(&life.game_object());
+  }
+  return winners;
+}
+
+// The round panel between rounds: the round's name and the four rounds' progress markers.
+GameObject& round_panel(UiBuilder& ui, GameObject& gameplay_ui, GameScene& g) {
+  GameObject& level_panel = ui.panel("LevelPanel", gameplay_ui.transform());
+  g.round_panel = &level_panel.add_component<game::LevelPanelUI>();
+  RectTransform& progress =
+      ui.rect("Progress", level_panel.transform(), {0.5f, 1}, {760, 120}, {0, -420});
+  for (int i = 0; i < 4; ++i) {
+    RectTransform& marker = ui.rect("Round_" + std::to_string(i), progress, {0, 0.5f}, {100, 100},
+                                    {static_cast<float>(i) * 220, 0});
+    g.round_panel->img_rounds.emplace_back(ui.image(marker, kPaper, ui.disc()));
+  }
+  for (int i = 0; i < 3; ++i) {
+    RectTransform& arrow = ui.rect("Arrow_" + std::to_string(i), progress, {0, 0.5f}, {90, 24},
+                                   {115 + static_cast<float>(i) * 220, 0});
+    g.round_panel->img_arrows.emplace_back(ui.image(arrow, kPaper, ui.round()));
+  }
+  g.round_panel->progress_object = progress.game_object();
+  g.round_panel->sp_done = engine::SpriteFactory::circle(96, kSun, "round_done");
+  g.round_panel->sp_undone = engine::SpriteFactory::circle(96, kPaper, "round_undone");
+  g.round_panel->text_round = ui.label("RoundName", level_panel.transform(), {0.5f, 1}, {1000, 150},
+                                       {0, -250}, "Round 1", 100, kInk);
+  g.round_panel->color_inactive = {0.55f, 0.55f, 0.6f, 1};
+  return level_panel;
+}
+
+}  // namespace
+
+void race_screens(Scene& s, UiBuilder& ui, engine::Transform& root, GameScene& g) {
+  GameObject& gameplay_ui = ui.panel("GameplayUI", root);
+  // The screens with controls along their top edge keep them clear of a notch.
+  gameplay_ui.add_component<game::ResizeCanvasToSafeSize>();
+  GameObject& ready = ui.panel("Ready", gameplay_ui.transform());
+  ui.label("Hint", ready.transform(), {0.5f, 0.5f}, {1000, 140}, {0, 300}, "Reach the finish!", 80,
+           kInk);
+  g.ready_button =
+      &ui.button("Play", ready.transform(), {0.5f, 0}, {620, 200}, {0, 260}, "READY", kSun);
+  GameObject& countdown = ui.panel("Countdown", gameplay_ui.transform());
+  countdown_display(ui, countdown);
+  GameObject& go_panel = ui.panel("Go", gameplay_ui.transform());
+  g.leave_button =
+      &ui.button("Leave", go_panel.transform(), {0, 1}, {200, 120}, {40, -60}, "LEAVE", kCoral);
+
+  race_controls(ui, gameplay_ui, g);
+  std::vector<GameObject*> lives;
+  engine::Text& winners = race_top_bar(ui, gameplay_ui, lives);
+  GameObject& level_panel = round_panel(ui, gameplay_ui, g);
+
+  GameObject& matchmaking_go = ui.panel("Matchmaking", gameplay_ui.transform(), true);
+  g.matchmaking = &matchmaking_go.add_component<game::MatchmakingController>();
+  players_joining_display(ui, matchmaking_go);
+  matchmaking_go.set_active(false);
+
+  result_screens(s, ui, gameplay_ui, g);
+
+  g.match->player_input = *g.controls;
+  g.match->camera_controller = *g.camera_rig;
+  g.match->matchmaking_controller = *g.matchmaking;
+  g.match->level_complete_controller = *g.result;
+  g.match->level_panel_ui = *g.round_panel;
+  g.match->levels_root = *g.levels_root;
+  g.match->gameplay_ui = gameplay_ui;
+  g.match->ready_panel = ready;
+  g.match->count_down_panel = countdown;
+  g.match->go_panel = go_panel;
+  g.match->level_panel = level_panel;
+  g.match->player_controller = *g.player;
+  g.match->text_winners_count = winners;
+  for (GameObject* icon : lives) g.match->go_lives.emplace_back(*icon);
+  g.match->bots_manager = *g.bots;
+  g.ready_button->on_click.add_listener(*g.match, &game::GameplayController::on_button_play);
+  g.leave_button->on_click.add_listener(*g.match, &game::GameplayController::on_button_leave);
+}
+
+}  // namespace content::scene_parts

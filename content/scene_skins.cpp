@@ -1,0 +1,133 @@
+// The skin screen: two pages of skin tiles, BUY, +100, BACK, and the new-skin reveal.
+
+#include <string>
+
+#include "content/scene_parts.h"
+#include "engine/animation/clip_player.h"
+#include "game/character/player_skin_controller.h"
+#include "game/customization/customization_controller.h"
+#include "game/customization/skin_item_ui.h"
+#include "game/customization/skin_unlocked_controller.h"
+#include "game/customization/touch_list.h"
+#include "game/customization/touch_list_dots.h"
+#include "game/customization/ui_3d_panel.h"
+#include "game/ui/panel_fade.h"
+#include "game/ui/play_sound.h"
+#include "game/ui/resize_canvas_to_safe_size.h"
+
+namespace content::scene_parts {
+
+using namespace scene_kit;
+
+namespace {
+
+// One skin tile: the picture, the lock with its "?" and the check of the worn skin.
+void skin_tile(UiBuilder& ui, RectTransform& page, int index) {
+  const int k = index % 12;
+  RectTransform& tile =
+      ui.rect("Tile_" + std::to_string(index), page, {0, 1}, {210, 210},
+              {40 + static_cast<float>(k % 4) * 235, -110 - static_cast<float>(k / 4) * 240});
+  ui.image(tile, {0.95f, 0.95f, 1, 1}, ui.round(), true);
+  auto& tile_button = tile.game_object().add_component<engine::Button>();
+  auto& item = tile.game_object().add_component<game::SkinItemUI>();
+  RectTransform& picture = ui.rect("Picture", tile, {0.5f, 0.5f}, {180, 180});
+  item.skin_image = ui.image(picture, kPaper);
+  RectTransform& lock = ui.rect("Lock", tile, {1, 0}, {70, 70}, {-8, 8});
+  item.lock_image = ui.image(lock, kInk, ui.disc());
+  ui.label("Glyph", lock, {0.5f, 0.5f}, {70, 70}, {0, 0}, "?", 44, kPaper);
+  RectTransform& check = ui.rect("Check", tile, {1, 1}, {70, 70}, {-8, -8});
+  item.check_image = ui.image(check, kMint, ui.disc());
+  item.check_image->set_enabled(false);
+  tile_button.on_click.add_listener(item, &game::SkinItemUI::on_tap);
+}
+
+// The list of the two tiers' pages with its page dots.
+game::TouchList& skin_list(UiBuilder& ui, GameObject& shop_panel) {
+  RectTransform& list_rt =
+      ui.rect("List", shop_panel.transform(), {0.5f, 0}, {1080, 860}, {0, 420});
+  ui.image(list_rt, Color::clear(), nullptr, true);
+  auto& list = list_rt.game_object().add_component<game::TouchList>();
+  const char* tier_names[] = {"Classic", "Rare"};
+  for (int p = 0; p < 2; ++p) {
+    RectTransform& page = ui.rect("Page_" + std::to_string(p), list_rt, {0.5f, 0.5f}, {1000, 860});
+    ui.image(page, {1, 1, 1, 0.35f}, ui.round());
+    ui.label(
+        "Tier", page, {0.5f, 1}, {900, 90}, {0, -10},
+        std::string(tier_names[p]) + " - " +
+            std::to_string(game::CustomizationController::kTierPrices[static_cast<std::size_t>(p)]),
+        56, kInk);
+    for (int k = 0; k < 12; ++k) skin_tile(ui, page, p * 12 + k);
+  }
+  RectTransform& dots_rt = ui.rect("Dots", shop_panel.transform(), {0.5f, 0}, {200, 40}, {0, 370});
+  auto& dots = dots_rt.game_object().add_component<game::TouchListDots>();
+  for (int p = 0; p < 2; ++p) {
+    RectTransform& dot = ui.rect("Dot_" + std::to_string(p), dots_rt, {0, 0.5f}, {36, 36},
+                                 {40 + static_cast<float>(p) * 84, 0});
+    ui.image(dot, kPaper, ui.disc());
+  }
+  list.listDots = dots;
+  return list;
+}
+
+// The reveal of a skin just bought; its button hides it.
+GameObject& skin_reveal(UiBuilder& ui, GameObject& shop_go, GameScene& g,
+                        engine::Button*& reveal_close) {
+  GameObject& reveal_go = ui.panel("SkinUnlocked", shop_go.transform(), true);
+  engine::ClipPlayer& reveal_anim = game::add_panel_fade(reveal_go);
+  g.reveal = &reveal_go.add_component<game::SkinUnlockedController>();
+  g.reveal->animation = reveal_anim;
+  g.reveal->ui3d_panel = *g.preview;
+  ui.label("Title", reveal_go.transform(), {0.5f, 1}, {1000, 200}, {0, -220}, "New skin!", 130,
+           kSun);
+  reveal_close =
+      &ui.button("Continue", reveal_go.transform(), {0.5f, 0}, {520, 180}, {0, 200}, "NICE!", kSun);
+  reveal_go.set_active(false);
+  return reveal_go;
+}
+
+}  // namespace
+
+SkinScreenButtons skin_screen(Scene& s, UiBuilder& ui, engine::Transform& root,
+                              game::PlayerSkinController& catalogue, GameScene& g) {
+  SkinScreenButtons out;
+  GameObject& shop_go = ui.panel("Customization", root);
+  g.customization = &shop_go.add_component<game::CustomizationController>();
+  GameObject& shop_panel = ui.panel("CustomizationPanel", shop_go.transform());
+  shop_panel.add_component<game::ResizeCanvasToSafeSize>();
+  ui.label("Title", shop_panel.transform(), {0.5f, 1}, {400, 140}, {0, -50}, "Skins", 100, kInk);
+  game::TouchList& list = skin_list(ui, shop_panel);
+  engine::Button& buy =
+      ui.button("Buy", shop_panel.transform(), {0.5f, 0}, {460, 170}, {-100, 170}, "", kSun);
+  engine::Text& price = ui.text(ui.full("Price", buy.game_object().transform()), "250", 64, kInk);
+  RectTransform& all_rt =
+      ui.rect("AllUnlocked", shop_panel.transform(), {0.5f, 0}, {600, 170}, {-100, 170});
+  ui.text(all_rt, "All unlocked!", 60, kInk);
+  GameObject& all_unlocked = all_rt.game_object();
+  all_unlocked.set_active(false);
+  engine::Button& free_coins =
+      ui.button("FreeCoins", shop_panel.transform(), {1, 0}, {260, 150}, {-40, 180}, "+100", kMint);
+  out.back =
+      &ui.button("Back", shop_panel.transform(), {0, 1}, {220, 130}, {40, -60}, "BACK", kPaper);
+  shop_panel.set_active(false);
+
+  GameObject& reveal_go = skin_reveal(ui, shop_go, g, out.reveal_close);
+
+  g.customization->skin_data = catalogue;
+  g.customization->ui3d_panel = *g.preview;
+  g.customization->touch_list = list;
+  g.customization->go_buy_button = buy.game_object();
+  g.customization->go_all_unlocked = all_unlocked;
+  g.customization->text_price = price;
+  g.customization->customization_panel = shop_panel;
+  g.customization->skin_unlocked_panel = reveal_go;
+  g.customization->unlock_sound = sound(s, shop_go.transform(), "UnlockSound", "unlock");
+  g.customization->buy_button = buy;
+
+  free_coins.on_click.add_listener(*g.customization,
+                                   &game::CustomizationController::on_free_coins_button);
+  buy.on_click.add_listener(*g.customization, &game::CustomizationController::on_buy_button);
+  out.reveal_close->on_click.add_listener(*g.reveal, &game::SkinUnlockedController::hide);
+  return out;
+}
+
+}  // namespace content::scene_parts
