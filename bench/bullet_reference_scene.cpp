@@ -1,31 +1,18 @@
 #include "bench/bullet_reference_scene.h"
 
-#include <btBulletDynamicsCommon.h>
-
 #include <cmath>
 #include <vector>
 
+#include "bench/bare_bullet.h"
+
 namespace engine {
 
-namespace {
-btVector3 bt(Vec3 v) {
-  return {v.x, v.y, v.z};
-}
-Vec3 vec(const btVector3& v) {
-  return {v.x(), v.y(), v.z()};
-}
-constexpr int kGroundGroup = 64;
-/// Every group a static object can be in.
-constexpr int kStaticGroups =
-    btBroadphaseProxy::StaticFilter | btBroadphaseProxy::SensorTrigger | kGroundGroup;
-}  // namespace
+using bench::bt;
+using bench::kGroundGroup;
+using bench::kStaticGroups;
+using bench::vec;
 
-struct BulletReferenceScene::Impl {
-  btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+struct BulletReferenceScene::Impl : bench::BareBulletWorld {
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btCollisionObject>> statics;
   std::vector<btCollisionObject*> obstacles;
@@ -54,10 +41,7 @@ struct BulletReferenceScene::Impl {
   }
 };
 
-BulletReferenceScene::BulletReferenceScene() : impl_(std::make_unique<Impl>()) {
-  impl_->world.setGravity(btVector3(0, -9.81f, 0));
-  impl_->world.setForceUpdateAllAabbs(false);
-}
+BulletReferenceScene::BulletReferenceScene() : impl_(std::make_unique<Impl>()) {}
 
 BulletReferenceScene::~BulletReferenceScene() = default;
 

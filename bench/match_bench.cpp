@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bare_bullet.h"
 #include "content/game_scene.h"
 #include "engine/core/random.h"
 #include "engine/physics/box_collider.h"
@@ -308,24 +309,16 @@ struct GameRace {
 
 // ------------------------------------------------------------------ the same race, bare Bullet
 
-btVector3 bt(Vec3 v) {
-  return {v.x, v.y, v.z};
-}
+using bench::bt;
+using bench::kGroundGroup;
+using bench::kStaticGroups;
+
 btTransform bt(const Pose& p) {
   return btTransform(btQuaternion(p.rotation.x, p.rotation.y, p.rotation.z, p.rotation.w),
                      bt(p.position));
 }
 
-constexpr int kGroundGroup = 64;
-constexpr int kStaticGroups =
-    btBroadphaseProxy::StaticFilter | btBroadphaseProxy::SensorTrigger | kGroundGroup;
-
-struct BareRace {
-  btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+struct BareRace : bench::BareBulletWorld {
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btCollisionObject>> statics;
   std::vector<std::unique_ptr<btRigidBody>> capsules;
@@ -338,8 +331,6 @@ struct BareRace {
   long grounded = 0;
 
   explicit BareRace(const Recording& r) : rec(r) {
-    world.setGravity(btVector3(0, -9.81f, 0));
-    world.setForceUpdateAllAabbs(false);
     for (std::size_t i = 0; i < r.shapes.size(); ++i) {
       const StaticShape& s = r.shapes[i];
       switch (s.shape) {

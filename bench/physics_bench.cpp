@@ -191,22 +191,14 @@ BENCHMARK(BM_PhysicsStep_BareBullet)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double ours = reporter.time_of("BM_PhysicsStep_OurLayer");
-  const double bare = reporter.time_of("BM_PhysicsStep_BareBullet");
-  if (ours > 0 && bare > 0)
-    std::printf(
-        "physics step: our layer %.1f us, bare Bullet %.1f us, ratio %.3f (target <= 1.10)\n", ours,
-        bare, ours / bare);
-  const double pairs_ours = pairs_per_step<EngineRace>(
-      [](EngineRace& r) { return r.physics.backend().broadphase_pair_count(); });
-  const double pairs_bare =
-      pairs_per_step<BulletRace>([](BulletRace& r) { return r.world.broadphase_pair_count(); });
-  std::printf("pairs: ours %.1f, bare %.1f (broadphase pairs per step, 1000 steps each)\n",
-              pairs_ours, pairs_bare);
-  benchmark::Shutdown();
-  return 0;
+  return bench::ratio_main(
+      argc, argv, "physics step", "our layer", "BM_PhysicsStep_OurLayer",
+      "BM_PhysicsStep_BareBullet", "<= 1.10", [] {
+        const double pairs_ours = pairs_per_step<EngineRace>(
+            [](EngineRace& r) { return r.physics.backend().broadphase_pair_count(); });
+        const double pairs_bare = pairs_per_step<BulletRace>(
+            [](BulletRace& r) { return r.world.broadphase_pair_count(); });
+        std::printf("pairs: ours %.1f, bare %.1f (broadphase pairs per step, 1000 steps each)\n",
+                    pairs_ours, pairs_bare);
+      });
 }

@@ -245,15 +245,6 @@ BENCHMARK(BM_RaceStep_BareBullet)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double game = reporter.time_of("BM_RaceStep_Game");
-  const double bare = reporter.time_of("BM_RaceStep_BareBullet");
-  if (game > 0 && bare > 0)
-    std::printf("race step: game %.1f us, bare Bullet %.1f us, ratio %.3f (target <= 1.5)\n", game,
-                bare, game / bare);
-  benchmark::Shutdown();
-  return 0;
+  return bench::ratio_main(argc, argv, "race step", "game", "BM_RaceStep_Game",
+                           "BM_RaceStep_BareBullet", "<= 1.5");
 }

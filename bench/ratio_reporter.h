@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,5 +37,25 @@ class RatioReporter : public benchmark::ConsoleReporter {
  private:
   std::map<std::string, double> medians_, singles_;
 };
+
+/// The `main` of a benchmark that compares ours with a bare baseline: runs the benchmarks, then
+/// prints "`what`: ours T us, bare Bullet T us, ratio R (target <= X)" from the times of the
+/// benchmarks named `ours` and `bare`, then whatever `after` prints.
+inline int ratio_main(int argc, char** argv, const char* what, const char* ours_label,
+                      const char* ours, const char* bare, const char* target,
+                      const std::function<void()>& after = {}) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double a = reporter.time_of(ours);
+  const double b = reporter.time_of(bare);
+  if (a > 0 && b > 0)
+    std::printf("%s: %s %.1f us, bare Bullet %.1f us, ratio %.3f (target %s)\n", what, ours_label,
+                a, b, a / b, target);
+  if (after) after();
+  benchmark::Shutdown();
+  return 0;
+}
 
 }  // namespace bench
