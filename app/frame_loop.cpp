@@ -1,12 +1,27 @@
 #include "app/frame_loop.h"
 
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 #include "engine/platform/app.h"
 #include "engine/platform/sdl_window.h"
 
 namespace app {
+
+namespace {
+
+volatile std::sig_atomic_t g_interrupt = 0;
+
+}  // namespace
+
+void request_interrupt(int signal) {
+  g_interrupt = signal;
+}
+
+int interrupt_signal() {
+  return static_cast<int>(g_interrupt);
+}
 
 bool Limits::reached(double time, long frames_run) const {
   if (frames && frames_run >= *frames) return true;
@@ -74,6 +89,7 @@ bool FrameLoop::work_done() const {
 RunEnd FrameLoop::run(const Limits& limits) {
   for (;;) {
     if (!step()) return RunEnd::CLOSED;
+    if (interrupt_signal() != 0) return RunEnd::INTERRUPTED;
     for (const FrameClient* c : clients_) {
       if (auto f = c->failure()) {
         failure_ = *f;

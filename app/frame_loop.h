@@ -109,12 +109,19 @@ class WindowBackend : public FrameBackend {
 
 /// Why a run ended.
 enum class RunEnd {
-  LIMIT,      ///< --seconds or --frames reached
-  WORK_DONE,  ///< every client with work has finished it
-  CLOSED,     ///< the window was closed
-  QUIT,       ///< the game asked to quit
-  FAILED      ///< a client failed (see `failure()`)
+  LIMIT,       ///< --seconds or --frames reached
+  WORK_DONE,   ///< every client with work has finished it
+  CLOSED,      ///< the window was closed
+  QUIT,        ///< the game asked to quit
+  FAILED,      ///< a client failed (see `failure()`)
+  INTERRUPTED  ///< a signal asked the run to stop (`request_interrupt`)
 };
+
+/// Asks the running loop to stop after its current frame, because of `signal` (SIGINT, SIGTERM).
+/// Safe to call from a signal handler.
+void request_interrupt(int signal);
+/// The signal passed to `request_interrupt`, 0 when none came.
+int interrupt_signal();
 
 /// Runs frames of one scene until a limit, the clients' work, the window or the game ends them.
 class FrameLoop {

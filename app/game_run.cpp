@@ -1,10 +1,10 @@
 #include "app/game_run.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <memory>
 #include <optional>
@@ -18,6 +18,7 @@
 #include "app/input_script.h"
 #include "app/match_recorder.h"
 #include "app/menu_pilot.h"
+#include "app/output_file.h"
 #include "app/progress_line.h"
 #include "app/run_report.h"
 #include "app/script_player.h"
@@ -80,55 +81,20 @@ const char* end_name(RunEnd end) {
       return "quit";
     case RunEnd::FAILED:
       return "failed";
+    case RunEnd::INTERRUPTED:
+      return "interrupted";
   }
   return "limit";
-}
-
-/// Checks before a long run that the report can be written where asked; a file that did not
-/// exist is not left behind. Empty on success, else the reason.
-std::string check_report_target(const std::string& path) {
-  if (path.empty() || path == "-") return {};
-  std::error_code ec;
-  const bool existed = std::filesystem::exists(path, ec);
-  if (std::filesystem::is_directory(path, ec)) return "it is a directory";
-  {
-    std::ofstream probe(path, std::ios::app);
-    if (!probe) return "it cannot be opened for writing";
-  }
-  if (!existed) std::filesystem::remove(path, ec);
-  return {};
 }
 
 /// Writes the report; false (with one line on stderr) when it cannot.
 bool write_report(const std::string& path, const RunReport& report) {
   const std::string text = report_text(report);
-  if (path == "-") {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-    return true;
-  }
-  // Whole or not at all: a half-written report of a long run would be worse than none.
-  const std::string part = path + ".part";
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-      std::fprintf(stderr, "round-rush: cannot write the report to %s\n", path.c_str());
-      std::error_code ec;
-      std::filesystem::remove(part, ec);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(part, path, ec);
-  if (ec) {
-    std::fprintf(stderr, "round-rush: cannot write the report to %s: %s\n", path.c_str(),
-                 ec.message().c_str());
-    std::filesystem::remove(part, ec);
-    return false;
-  }
-  return true;
+  std::string why;
+  if (path == "-" ? write_stdout(text, why) : write_output(path, text, why)) return true;
+  std::fprintf(stderr, "round-rush: cannot write the report to %s: %s\n",
+               path == "-" ? "standard output" : path.c_str(), why.c_str());
+  return false;
 }
 
 /// Opens the sound card once the first frame is on screen, on a thread of its own, and plays
@@ -250,6 +216,10 @@ int play(const Options& o, engine::Scene& scene, FrameBackend& backend, Session&
   report.simulated_seconds = scene.time().time_precise();
   report.end = end_name(end);
   int status = 0;
+  if (end == RunEnd::INTERRUPTED) {
+    std::fprintf(stderr, "round-rush: stopped by %s after %ld frames\n",
+                 interrupt_signal() == SIGINT ? "SIGINT" : "SIGTERM", loop.frames());
+  }
   if (s.recording && !s.recording->write(o.record_script)) status = 1;
   if (end == RunEnd::FAILED) {
     std::fprintf(stderr, "round-rush: %s\n", loop.failure().c_str());
@@ -394,6 +364,28 @@ int run_window(const Options& o, std::optional<InputScript>& script, RunReport& 
   return status;
 }
 
+/// A headless run stops at the end of the frame a SIGINT or SIGTERM arrives in, and still writes
+/// its report (a window hears of them through SDL, as a close).
+void stop_on_signals() {
+  struct sigaction action {};
+  action.sa_handler = [](int signal) { request_interrupt(signal); };
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+/// The profile as the store holds it, read back through a profile owner of its own: after a save
+/// that failed, what the game had in memory never reached the store.
+engine::Json stored_profile(engine::KeyValueStore& store) {
+  try {
+    const game::DataManager readback(store);
+    return profile_json(readback.user_data);
+  } catch (const engine::StorageError& e) {
+    std::fprintf(stderr, "round-rush: cannot read the profile back: %s\n", e.what());
+    return nullptr;
+  }
+}
+
 }  // namespace
 
 int run_game(const Options& o) {
@@ -407,16 +399,18 @@ int run_game(const Options& o) {
       return 2;
     }
   }
-  if (const std::string why = check_report_target(o.report); !why.empty()) {
+  if (const std::string why = check_output_target(o.report); !why.empty()) {
     std::fprintf(stderr, "round-rush: cannot write the report to %s: %s\n", o.report.c_str(),
                  why.c_str());
     return 1;
   }
-  if (const std::string why = check_report_target(o.record_script); !why.empty()) {
+  if (const std::string why = check_output_target(o.record_script); !why.empty()) {
     std::fprintf(stderr, "round-rush: cannot write the recorded script to %s: %s\n",
                  o.record_script.c_str(), why.c_str());
     return 1;
   }
+
+  if (o.headless) stop_on_signals();
 
   // In a window, SDL's video starts before any thread of ours (see SdlVideoStart: its start may
   // fork a helper program).
@@ -454,8 +448,15 @@ int run_game(const Options& o) {
 
   int status = o.headless ? run_headless(o, script, report) : run_window(o, script, report);
 
-  report.profile_after = profile_json();
+  // Progress that could not be saved is a failure of the run, whatever else went well.
+  if (game::DataManager::instance().save_failing()) {
+    std::fprintf(stderr, "round-rush: the last progress of this run could not be saved in %s\n",
+                 store->location().c_str());
+    if (status == 0) status = 1;
+  }
+  report.profile_after = stored_profile(*store);
   if (!o.report.empty() && !write_report(o.report, report) && status == 0) status = 1;
+  if (report.end == "interrupted") status = 128 + interrupt_signal();
   engine::set_storage(nullptr);
   return status;
 }

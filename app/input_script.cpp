@@ -5,7 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <string>
 #include <utility>
 
 namespace app {
@@ -203,6 +203,8 @@ Key key_from_name(std::string_view name) {
 InputScript parse_input_script(std::string_view text, const std::string& file) {
   InputScript script;
   script.file = file;
+  // A byte order mark some editors put first would otherwise read as part of the first command.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   int line_number = 0;
   while (!text.empty()) {
     ++line_number;
@@ -231,10 +233,18 @@ InputScript load_input_script(const std::string& path) {
     throw ScriptError(path + ": cannot read the script: it is a directory");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ScriptError(path + ": cannot read the script");
-  std::stringstream ss;
-  ss << in.rdbuf();
+  // Read in pieces up to the limit, so an endless source (/dev/zero, a FIFO that never ends)
+  // or a huge file costs no more memory than the largest script allowed.
+  std::string text;
+  char buffer[64 * 1024];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kLargestScriptBytes)
+      throw ScriptError(path + ": cannot read the script: it is larger than " +
+                        std::to_string(kLargestScriptBytes / (1024 * 1024)) + " MB");
+  }
   if (in.bad()) throw ScriptError(path + ": cannot read the script");
-  return parse_input_script(ss.str(), path);
+  return parse_input_script(text, path);
 }
 
 }  // namespace app

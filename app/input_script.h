@@ -19,6 +19,7 @@
 // The lines run in order: "wait" and "wait-for" take time, everything else happens in the frame
 // it is reached (a held stick keeps being held while later lines run).
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -84,9 +85,14 @@ inline constexpr double kDefaultWaitForTimeout = 30;
 /// The longest time a line may name, in seconds (a day of game time).
 inline constexpr double kLongestScriptTime = 86400;
 
+/// The largest script file read, in bytes: a recorded run of a thousand autopilot matches (about
+/// 55 MB) fits.
+inline constexpr std::size_t kLargestScriptBytes = 64u * 1024 * 1024;
+
 /// Parses a script's text; `file` names it in errors. Throws ScriptError at the first bad line.
 InputScript parse_input_script(std::string_view text, const std::string& file);
-/// Reads and parses the script at `path`. Throws ScriptError.
+/// Reads and parses the script at `path`. Throws ScriptError (also for a file larger than
+/// kLargestScriptBytes).
 InputScript load_input_script(const std::string& path);
 
 /// The key called `name` in scripts ("space", "escape", "a", "f1", ...), or UNKNOWN.

@@ -33,7 +33,10 @@ const char* form_name(game::LevelCompleteUI::UI_TYPE t) {
 }  // namespace
 
 engine::Json profile_json() {
-  const auto& u = game::DataManager::instance().user_data;
+  return profile_json(game::DataManager::instance().user_data);
+}
+
+engine::Json profile_json(const game::DataManager::UserData& u) {
   engine::Json j;
   j["tuto_done"] = u.tuto_done;
   j["name"] = u.name;

@@ -12,11 +12,14 @@
 #include "engine/scene/object.h"
 #include "game/character/player_controller.h"
 #include "game/flow/gameplay_controller.h"
+#include "game/profile/data_manager.h"
 
 namespace app {
 
-/// The stored profile record as the report shows it.
+/// The profile owner's record as the report shows it.
 engine::Json profile_json();
+/// `profile` as the report shows it.
+engine::Json profile_json(const game::DataManager::UserData& profile);
 
 /// Fills a RunReport's matches from what it sees after each frame tick.
 class MatchRecorder : public FrameClient {

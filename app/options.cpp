@@ -2,12 +2,25 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace app {
 
 namespace {
+
+/// The longest run `--seconds` may ask for.
+constexpr double kMostSeconds = 1.0e6;
+
+std::string trimmed(const std::string& value) {
+  const auto first = value.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  const auto last = value.find_last_not_of(" \t");
+  return value.substr(first, last - first + 1);
+}
 
 /// CLI11's messages, cut to their first line (a bad value names the flag and the value).
 std::string first_line(std::string text) {
@@ -31,22 +44,49 @@ ParsedOptions parse_options(int argc, const char* const* argv) {
                                     "as fast as the machine allows");
   app.add_flag("--demo", o.demo, "Run the small demo course instead of the game");
   auto* seconds_opt = app.add_option("--seconds", seconds, "Seconds of game time to run, then quit")
-                          ->check(CLI::Range(0.0f, 1.0e6f));
+                          ->check(
+                              [](const std::string& value) {
+                                // A NaN passes every comparison of a range check and would never
+                                // end the run.
+                                const std::string v = trimmed(value);
+                                errno = 0;
+                                char* end = nullptr;
+                                const double d = std::strtod(v.c_str(), &end);
+                                return v.empty() || end != v.c_str() + v.size() ||
+                                               !std::isfinite(d) || d < 0 || d > kMostSeconds
+                                           ? "seconds of game time from 0 to 1000000, got " + value
+                                           : std::string();
+                              },
+                              "SECONDS");
   auto* frames_opt = app.add_option("--frames", frames, "Frames to run, then quit")
                          ->check(CLI::Range(1L, 1000000000L));
   app.add_option("--seed", o.seed,
                  "Seed of the random source; match k of an autopilot run plays with seed + k")
       ->check(
           [](const std::string& value) {
-            // The seed is unsigned: "-1" would otherwise wrap round to a huge number.
-            const auto first = value.find_first_not_of(" \t");
-            return first != std::string::npos && value[first] == '-'
-                       ? std::string("a seed cannot be negative: " + value)
-                       : std::string();
+            // The seed is unsigned: "-1" would otherwise wrap round to a huge number, and one
+            // past the largest would be cut down to it.
+            const std::string v = trimmed(value);
+            if (!v.empty() && v[0] == '-')
+              return std::string("a seed cannot be negative: " + value);
+            errno = 0;
+            char* end = nullptr;
+            std::strtoull(v.c_str(), &end, 0);
+            if (!v.empty() && end == v.c_str() + v.size() && errno == ERANGE)
+              return "a seed is at most 18446744073709551615, got " + value;
+            return std::string();
           },
           "NONNEGATIVE");
   app.add_option("--data-dir", o.data_dir,
-                 "Directory of the saved profile (default: the user's data directory)");
+                 "Directory of the saved profile (default: the user's data directory)")
+      ->check(
+          [](const std::string& value) {
+            // An empty name would quietly open the default profile instead of the one meant.
+            return trimmed(value).empty()
+                       ? std::string("needs the name of a directory, got an empty one")
+                       : std::string();
+          },
+          "DIR");
   app.add_flag("--no-save", o.no_save, "Keep the profile in memory only; nothing is written");
   auto* autopilot_opt = app.add_flag(
       "--autopilot", o.autopilot,

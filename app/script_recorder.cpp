@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <cstdio>
 
 #include "app/input_script.h"
+#include "app/output_file.h"
 #include "engine/platform/input.h"
 #include "engine/scene/scene.h"
 
@@ -100,11 +101,10 @@ std::string ScriptRecorder::text() const {
 }
 
 bool ScriptRecorder::write(const std::string& path) const {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f << text();
-  f.close();
-  if (!f) {
-    std::fprintf(stderr, "round-rush: cannot write the recorded script to %s\n", path.c_str());
+  std::string why;
+  if (!write_output(path, text(), why)) {
+    std::fprintf(stderr, "round-rush: cannot write the recorded script to %s: %s\n", path.c_str(),
+                 why.c_str());
     return false;
   }
   return true;

@@ -97,7 +97,9 @@ void ClipCursor::step(float dt, float speed, Behaviour& owner) {
     double left = advance;
     for (int pass = 0;; ++pass) {
       const double to = from + left;
-      if (to < length - kTimeEpsilon) {
+      // A clip shorter than kTimeEpsilon never ends a pass before its length: once the step's
+      // time is used up the cursor rests at the start of the next pass.
+      if (to < length - kTimeEpsilon || (pass > 0 && left <= 0)) {
         time_ = to;
         sample(*clip, target);
         fire(*clip, from, to, false, owner, gen);

@@ -133,6 +133,32 @@ TEST(ClipPlayer, LoopingClipFiresItsEventsOnEveryPass) {
   EXPECT_EQ(q.panel.calls.size(), 3u);
 }
 
+TEST(ClipPlayer, ALoopingClipOfZeroOrTinyLengthStillEndsEachStep) {
+  // Lengths at and below the cursor's time epsilon, where a pass can never end short of the
+  // clip's length: every step must return, firing a bounded number of passes.
+  // The cursor plays at most about a hundred passes in one step and skips the events of the rest.
+  constexpr std::size_t kMostCallsPerStep = 102;
+  for (const float length : {0.0f, 1e-30f, 1e-9f, 1e-6f, 9e-6f, 1e-5f, 2e-5f, 0.01f}) {
+    auto clip = make_clip("Gun_fire", length, WrapMode::LOOP);
+    clip->add_event(0, "mark");
+    PanelScene s(clip);
+    s.player.play("Gun_fire");
+    s.w.run_frames(1);  // the first sample fires the event at 0 once
+    const std::size_t first = s.panel.calls.size();
+    EXPECT_LE(first, 1u) << "length " << length;
+    for (const float frame : {1.0f / 60, 1.0f, 0.0f, 1.0f / 60}) {
+      const std::size_t before = s.panel.calls.size();
+      s.w.scene.tick(frame);
+      EXPECT_LE(s.panel.calls.size() - before, kMostCallsPerStep)
+          << "length " << length << ", frame " << frame;
+    }
+    if (length > 0) {
+      EXPECT_GT(s.panel.calls.size(), first) << "length " << length << ": the clip goes on";
+    }
+    EXPECT_TRUE(s.player.is_playing()) << "length " << length;
+  }
+}
+
 TEST(ClipPlayer, EventsAtTheStartFireOnTheFirstSampleOnly) {
   auto clip = make_clip("Starts", 0.5f);
   clip->add_event(0, "mark");
