@@ -1,10 +1,13 @@
 #include "engine/storage/json.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <unordered_map>
+#include <utility>
 
 #include "engine/core/utf8.h"
 
@@ -91,6 +94,7 @@ std::string mend_json_text(std::string_view text, std::vector<std::string>& mend
   std::string out;
   out.reserve(src.size());
   int surrogates = 0;
+  int controls = 0;
   std::vector<std::string> huge;
   bool in_string = false;
   for (std::size_t i = 0; i < src.size();) {
@@ -124,6 +128,16 @@ std::string mend_json_text(std::string_view text, std::vector<std::string>& mend
         i += 2;
         continue;
       }
+      if (static_cast<unsigned char>(c) < 0x20) {
+        // A control character JSON wants escaped (a damaged name): the escape keeps it.
+        static const char kHex[] = "0123456789abcdef";
+        out += "\\u00";
+        out += kHex[(c >> 4) & 0xF];
+        out += kHex[c & 0xF];
+        ++controls;
+        ++i;
+        continue;
+      }
       out += c;
       ++i;
       continue;
@@ -153,6 +167,11 @@ std::string mend_json_text(std::string_view text, std::vector<std::string>& mend
         std::to_string(surrogates) +
         (surrogates == 1 ? " escaped lone surrogate was" : " escaped lone surrogates were") +
         " replaced with U+FFFD");
+  if (controls > 0)
+    mends.push_back(std::to_string(controls) +
+                    (controls == 1 ? " control character in a string was"
+                                   : " control characters in strings were") +
+                    " escaped");
   if (!huge.empty()) {
     std::string list;
     for (const auto& h : huge) list += (list.empty() ? "" : ", ") + h;
@@ -165,19 +184,228 @@ std::string to_json_string(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+namespace {
+
+// The readable part of a parser exception: nlohmann prefixes "[json.exception.parse_error.101] ".
+std::string readable(const std::exception& e) {
+  const std::string what = e.what();
+  const auto end = what.find("] ");
+  return end == std::string::npos ? what : what.substr(end + 2);
+}
+
+// Builds the document from the parser's events. nlohmann's own builder inserts each member with a
+// search of the members before it (an ordered object is a vector), which makes an object of n
+// members cost n^2; this one indexes the keys of a large object instead. A repeated key keeps its
+// first place and takes its last value, as nlohmann's builder does. It also refuses values nested
+// deeper than kMaxJsonDepth, so no reader (and no destructor or dump) ever recurses that deep.
+class DocumentBuilder final : public nlohmann::json_sax<Json> {
+ public:
+  // Objects with fewer members than this are searched; larger ones get a key index.
+  static constexpr std::size_t kIndexFrom = 16;
+
+  explicit DocumentBuilder(Json& root) : root_(root) {}
+
+  bool null() override { return put(Json(nullptr)); }
+  bool boolean(bool v) override { return put(Json(v)); }
+  bool number_integer(number_integer_t v) override { return put(Json(v)); }
+  bool number_unsigned(number_unsigned_t v) override { return put(Json(v)); }
+  bool number_float(number_float_t v, const string_t&) override { return put(Json(v)); }
+  bool string(string_t& v) override { return put(Json(std::move(v))); }
+  bool binary(binary_t&) override { return false; }  // JSON text holds none
+
+  bool start_object(std::size_t) override { return open(Json::object()); }
+  bool start_array(std::size_t) override { return open(Json::array()); }
+  bool end_object() override { return close(); }
+  bool end_array() override { return close(); }
+
+  bool key(string_t& k) override {
+    Level& level = stack_.back();
+    // The ordered object is a vector of members; its own operator[] takes keys, not places.
+    Json::object_t::Container& members = level.value->get_ref<Json::object_t&>();
+    if (level.index.empty()) {
+      for (auto& member : members)
+        if (member.first == k) {
+          target_ = &member.second;
+          return true;
+        }
+      members.emplace_back(k, Json());
+      target_ = &members.back().second;
+      if (members.size() >= kIndexFrom)
+        for (std::size_t i = 0; i < members.size(); ++i) level.index.emplace(members[i].first, i);
+      return true;
+    }
+    const auto [it, added] = level.index.emplace(k, members.size());
+    if (added) members.emplace_back(std::move(k), Json());
+    target_ = &members[it->second].second;
+    return true;
+  }
+
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    error_ = readable(e);
+    return false;
+  }
+
+  const std::string& error() const { return error_; }
+
+ private:
+  struct Level {
+    Json* value;
+    std::unordered_map<std::string, std::size_t> index;  // filled once an object grows large
+  };
+
+  // Where the next value goes: the root, the member just named, or the end of the open array.
+  Json* slot(Json&& v) {
+    if (stack_.empty()) {
+      root_ = std::move(v);
+      return &root_;
+    }
+    Json& open = *stack_.back().value;
+    if (open.is_array()) {
+      Json::array_t& items = open.get_ref<Json::array_t&>();
+      items.push_back(std::move(v));
+      return &items.back();
+    }
+    *target_ = std::move(v);
+    return target_;
+  }
+
+  bool put(Json&& v) {
+    slot(std::move(v));
+    return true;
+  }
+
+  bool open(Json&& container) {
+    if (stack_.size() >= kMaxJsonDepth) {
+      error_ = "values are nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+      return false;
+    }
+    stack_.push_back({slot(std::move(container)), {}});
+    return true;
+  }
+
+  bool close() {
+    stack_.pop_back();
+    return true;
+  }
+
+  Json& root_;
+  std::vector<Level> stack_;
+  Json* target_ = nullptr;
+  std::string error_;
+};
+
+}  // namespace
+
 std::optional<Json> parse_json(std::string_view text, std::string* error) {
   try {
-    return Json::parse(text);
+    Json doc;
+    DocumentBuilder builder(doc);
+    if (Json::sax_parse(text.begin(), text.end(), &builder)) return doc;
+    if (error) *error = builder.error();
+    return std::nullopt;
   } catch (const Json::exception& e) {
-    // Syntax errors and numbers too large for a double (out_of_range) alike: never an abort.
-    // nlohmann prefixes "[json.exception.parse_error.101] "; the rest is the readable part.
-    if (error) {
-      const std::string what = e.what();
-      const auto end = what.find("] ");
-      *error = end == std::string::npos ? what : what.substr(end + 2);
-    }
+    // Never an abort, whatever the text holds.
+    if (error) *error = readable(e);
     return std::nullopt;
   }
+}
+
+namespace {
+
+// Reads values one at a time out of damaged text, for `salvage_json_members`.
+class SalvageReader {
+ public:
+  explicit SalvageReader(std::string_view text) : t_(text) {}
+
+  void skip_space(std::size_t& i) const {
+    while (i < t_.size() && (t_[i] == ' ' || t_[i] == '\t' || t_[i] == '\n' || t_[i] == '\r')) ++i;
+  }
+
+  // Whether the value that ended at `i` is followed by what ends a member: `,`, `}` or the end.
+  bool ends_member(std::size_t i) const {
+    skip_space(i);
+    return i >= t_.size() || t_[i] == ',' || t_[i] == '}';
+  }
+
+  // A string, number or literal at `i`; on success `i` is just past it.
+  std::optional<Json> scalar(std::size_t& i) const {
+    if (i >= t_.size()) return std::nullopt;
+    std::size_t j = i;
+    if (t_[j] == '"') {
+      for (++j; j < t_.size() && t_[j] != '"'; ++j)
+        if (t_[j] == '\\') ++j;
+      if (j >= t_.size()) return std::nullopt;  // no closing quote
+      ++j;
+    } else {
+      while (j < t_.size() && (std::isalnum(static_cast<unsigned char>(t_[j])) || t_[j] == '-' ||
+                               t_[j] == '+' || t_[j] == '.'))
+        ++j;
+      if (j == i) return std::nullopt;
+    }
+    std::optional<Json> v = parse_json(t_.substr(i, j - i));
+    if (!v || v->is_structured()) return std::nullopt;
+    i = j;
+    return v;
+  }
+
+  // An array of scalars at `i` (just past its `[`), read entry by entry: an entry that cannot be
+  // read is null, and an array whose end is lost keeps the entries before the loss.
+  Json array(std::size_t i) const {
+    Json items = Json::array();
+    for (;;) {
+      skip_space(i);
+      if (i >= t_.size() || t_[i] == ']') return items;
+      std::size_t at = i;
+      std::optional<Json> v = scalar(at);
+      skip_space(at);
+      if (v && at < t_.size() && t_[at] == ':') return items;  // the next member's key: `]` is lost
+      if (!v) {
+        // Skip the damage up to the next separator.
+        at = i + 1;
+        while (at < t_.size() && t_[at] != ',' && t_[at] != ']' && t_[at] != '"') ++at;
+        if (at < t_.size() && t_[at] == '"') return items;  // damage ran into the next member
+      }
+      items.push_back(v ? std::move(*v) : Json(nullptr));
+      skip_space(at);
+      if (at < t_.size() && t_[at] == ',') {
+        i = at + 1;
+        continue;
+      }
+      return items;  // `]`, the end, or damage where a separator belonged
+    }
+  }
+
+  // The value of the member keyed `"name"` at `key` (the opening quote), if it reads.
+  std::optional<Json> member_at(std::size_t key, std::string_view name) const {
+    std::size_t i = key + name.size() + 2;
+    skip_space(i);
+    if (i >= t_.size() || t_[i] != ':') return std::nullopt;
+    ++i;
+    skip_space(i);
+    if (i < t_.size() && t_[i] == '[') return array(i + 1);
+    std::optional<Json> v = scalar(i);
+    if (!v || !ends_member(i)) return std::nullopt;
+    return v;
+  }
+
+ private:
+  std::string_view t_;
+};
+
+}  // namespace
+
+Json salvage_json_members(std::string_view text, std::initializer_list<std::string_view> names) {
+  const SalvageReader reader(text);
+  Json found = Json::object();
+  for (const std::string_view name : names) {
+    const std::string key = "\"" + std::string(name) + "\"";
+    // As the parser does with a repeated key, the last one that reads wins.
+    std::optional<Json> value;
+    for (std::size_t at = text.find(key); at != std::string_view::npos; at = text.find(key, at + 1))
+      if (std::optional<Json> v = reader.member_at(at, name)) value = std::move(v);
+    if (value) found[std::string(name)] = std::move(*value);
+  }
+  return found;
 }
 
 bool read_member(const Json& object, std::string_view name, bool& out) {

@@ -113,7 +113,8 @@ void CustomizationController::show_buy_or_all_unlocked(bool can_buy) {
 }
 
 void CustomizationController::update_buy_button() {
-  buy_button->interactable = DataManager::instance().user_data.coins_count >= current_price;
+  buy_button->interactable =
+      !reveal_pending && DataManager::instance().user_data.coins_count >= current_price;
 }
 
 bool CustomizationController::on_skin_selected(int new_skin_index) {
@@ -135,6 +136,9 @@ bool CustomizationController::on_skin_selected(int new_skin_index) {
 }
 
 void CustomizationController::on_buy_button() {
+  // From a purchase until its reveal the button is inert: a second tap in that second would buy
+  // a second skin and reveal only one.
+  if (reveal_pending) return;
   DataManager& data = DataManager::instance();
   if (data.user_data.coins_count < current_price) {
     buy_button->interactable = false;
@@ -143,6 +147,7 @@ void CustomizationController::on_buy_button() {
   const int index = data.unlock_random_skin(current_tier, current_price);
   if (index >= 0) {
     last_unlocked_index = index;
+    reveal_pending = true;
     show_loading();
     invoke("show_unlocked_skin", kRevealDelay);
   }
@@ -152,6 +157,9 @@ void CustomizationController::on_buy_button() {
 }
 
 void CustomizationController::show_unlocked_skin() {
+  // The purchase's result is on screen: the button answers to the coins again.
+  reveal_pending = false;
+  update_buy_button();
   skin_unlocked_panel->set_active(true);
   customization_panel->set_active(false);
   const std::vector<engine::Ref<SkinItemUI>>& tiles = get_skin_items();
@@ -167,6 +175,9 @@ void CustomizationController::show_unlocked_skin() {
 }
 
 void CustomizationController::on_free_coins_button() {
+  // One ad at a time: a second tap while one is out would replace its callbacks.
+  if (ad_pending) return;
+  ad_pending = true;
   show_loading();
   play_rewareded_ad();
 }
@@ -196,6 +207,7 @@ void CustomizationController::on_ad_complete() {
 }
 
 void CustomizationController::on_rewarded_ad_closed() {
+  ad_pending = false;
   hide_loading();
   if (rewarded_ad_complete) {
     DataManager::instance().update_coins(kFreeCoins);
@@ -204,6 +216,7 @@ void CustomizationController::on_rewarded_ad_closed() {
 }
 
 void CustomizationController::on_ad_failed() {
+  ad_pending = false;
   hide_loading();
 }
 

@@ -110,6 +110,10 @@ class CustomizationController : public engine::Behaviour {
   // Numbers the rewarded-ad requests, so a reward an old ad reports late cannot pay out in a
   // later request.
   int ad_request = 0;
+  // A purchase waits for its reveal: the buy button is inert until then.
+  bool reveal_pending = false;
+  // A free-coins ad is out: the button is inert until it fails or closes.
+  bool ad_pending = false;
 };
 
 }  // namespace game

@@ -42,8 +42,10 @@ void hide_loading() {
 }  // namespace
 
 void LevelCompleteUI::show(int coins_collected, UI_TYPE t, std::optional<std::string> s_rank) {
-  // A "close" or "delayed_close" still pending from an earlier showing would leave this one.
+  // A "close" or "delayed_close" still pending from an earlier showing would leave this one, and
+  // an ad still out from it must not act on this one.
   cancel_invoke();
+  ++ad_request;
   ui_type = t;
   switch (t) {
     case UI_TYPE::WIN:
@@ -92,24 +94,29 @@ void LevelCompleteUI::show(int coins_collected, UI_TYPE t, std::optional<std::st
   reward_complete = false;
   paid = false;
   closed = false;
+  ad_pending = false;
   coins = coins_collected;
   text_coins_collected->text = "+" + std::to_string(coins_collected);
   game_object().set_active(true);
 }
 
 void LevelCompleteUI::on_close_button() {
-  // The buttons stay usable under the loading overlay while an ad plays, so a reward paid by the
-  // ad (or a second press) must not be paid again here.
-  if (paid || closed || ui_type == UI_TYPE::ROUND) return;
+  // A reward paid by the ad (or a second press) must not be paid again here, nor one paid while
+  // the ad is still out.
+  if (paid || closed || ad_pending || ui_type == UI_TYPE::ROUND) return;
   paid = true;
   set_collect_interactable(false);
-  DataManager::instance().update_coins(coins);
-  if (ui_type == UI_TYPE::WIN) DataManager::instance().update_crowns(1);
+  // One save for the whole reward: a crash leaves the profile from before it or after it.
+  DataManager::instance().pay_reward(coins, ui_type == UI_TYPE::WIN ? 1 : 0);
   invoke("delayed_close", kCloseDelay);
 }
 
 void LevelCompleteUI::on_collect_ad() {
-  if (paid || closed || ui_type == UI_TYPE::ROUND) return;
+  if (paid || closed || ad_pending || ui_type == UI_TYPE::ROUND) return;
+  // Both paying buttons stay inert from this tap until the ad's outcome is shown: a second tap
+  // would start a request whose callbacks replace this one's, and close would pay beneath the ad.
+  ad_pending = true;
+  set_collect_interactable(false);
   show_loading();
   play_rewareded_ad();
 }
@@ -144,11 +151,20 @@ void LevelCompleteUI::on_ad_complete() {
 
 void LevelCompleteUI::on_ad_failed() {
   hide_loading();
+  ad_finished();
 }
 
 void LevelCompleteUI::on_rewarded_ad_closed() {
   hide_loading();
   if (reward_complete) collect_ad();
+  ad_finished();
+}
+
+void LevelCompleteUI::ad_finished() {
+  // The outcome is on screen: without a payment the buttons work again.
+  if (!ad_pending) return;
+  ad_pending = false;
+  if (!paid && !closed) set_collect_interactable(true);
 }
 
 void LevelCompleteUI::collect_ad() {
@@ -157,8 +173,7 @@ void LevelCompleteUI::collect_ad() {
   if (paid || closed) return;
   paid = true;
   set_collect_interactable(false);
-  DataManager::instance().update_coins(coins * 3);
-  if (ui_type == UI_TYPE::WIN) DataManager::instance().update_crowns(3);
+  DataManager::instance().pay_reward(coins * 3, ui_type == UI_TYPE::WIN ? 3 : 0);
   text_coins_collected->text = "+" + std::to_string(coins) + "x3";
   if (ui_type == UI_TYPE::WIN) text_crowns_collected->text = "+3";
   invoke("close", kAdCloseDelay);

@@ -91,13 +91,15 @@ class LevelCompleteUI : public engine::Behaviour {
   void delayed_close();
   void close();
   void set_collect_interactable(bool interactable);
+  void ad_finished();
 
   UI_TYPE ui_type = UI_TYPE::LOST;
   int coins = 0;
   bool reward_complete = false;
-  bool paid = false;    // this showing's reward went to the profile
-  bool closed = false;  // this showing has been left
-  int ad_request = 0;   // the latest ad request; older requests' callbacks are ignored
+  bool paid = false;        // this showing's reward went to the profile
+  bool closed = false;      // this showing has been left
+  bool ad_pending = false;  // a rewarded ad is out; both paying buttons wait for its outcome
+  int ad_request = 0;       // the latest ad request; older requests' callbacks are ignored
 };
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,18 @@ class DataManager {
   void update_coins(int change);
   /// Adds `change` to the crowns (never below 0), tells the counter, saves.
   void update_crowns(int change);
+  /// Pays a reward: adds `coins` and `crowns` (neither count below 0), tells the counter, and
+  /// saves once, so the store holds the record from before the whole reward or after it (with
+  /// whatever else changed in memory, such as the tutorial flag), never half of it.
+  void pay_reward(int coins, int crowns);
+  /// What the store holds now, read back (not the record in memory, which runs ahead of the
+  /// store while saves fail); nothing when it holds no readable record. Throws
+  /// engine::StorageError when the store cannot be read.
+  std::optional<UserData> stored_user_data() const;
+  /// What the player should be told about the load, in a sentence or two: the record was damaged
+  /// and mended (and what went back to the start), or could not be read and was set aside. Empty
+  /// after a clean load.
+  const std::string& load_notice() const { return load_notice_; }
   /// Unlocks a random locked skin of `tier` for `price` coins; its index, or -1 when none was.
   int unlock_random_skin(int tier, int price);
   /// Puts on skin `skin_index`; saves.
@@ -90,10 +103,12 @@ class DataManager {
 
  private:
   void create_locked_skins_lists();
-  bool keep_unreadable(const std::string& stored, const std::string& why);
+  bool keep_unreadable(const std::string& stored, const std::string& why, bool starts_afresh);
+  static std::string mended_notice(const std::vector<std::string>& reset, bool kept_copy);
 
   engine::KeyValueStore& store_;
   bool save_failing_ = false;
+  std::string load_notice_;
   static inline std::unique_ptr<DataManager> instance_;
 };
 

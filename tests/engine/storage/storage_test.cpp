@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -177,6 +178,10 @@ TEST(Json, MendingFixesTextDamageAndKeepsEverythingElse) {
       {"an escaped backslash is not an escape", R"(["\\ud800"])", R"(["\\ud800"])", 0},
       {"cut off after a backslash", "[\"\\", "[\"\\", 0},
       {"cut off in a surrogate", R"(["\ud8)", R"(["\ud8)", 0},
+      {"control characters in a string", "{\"n\":\"a\x01\tb\x1f\"}",
+       R"({"n":"a\u0001\u0009b\u001f"})", 1},
+      {"a line break between members is no damage", "{\"a\":1,\n\"b\":2}", "{\"a\":1,\n\"b\":2}",
+       0},
       {"every kind at once", "[\"\xfe\\udc00\",1e999]",
        "[\"\xEF\xBF\xBD\\ufffd\",1.7976931348623157e308]", 3},
   };
@@ -188,6 +193,81 @@ TEST(Json, MendingFixesTextDamageAndKeepsEverythingElse) {
   }
   std::vector<std::string> mends;
   ASSERT_TRUE(parse_json(mend_json_text(R"({"c":1e400,"s":"\udc00"})", mends)));
+}
+
+TEST(Json, NestingPastTheLimitIsAClearErrorNeverACrash) {
+  const auto arrays = [](std::size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+  };
+  const auto objects = [](std::size_t depth) {
+    std::string t;
+    for (std::size_t i = 0; i < depth; ++i) t += "{\"a\":";
+    return t + "1" + std::string(depth, '}');
+  };
+  const struct {
+    const char* name;
+    std::string text;
+    bool parses;
+  } cases[] = {
+      {"arrays at the limit", arrays(kMaxJsonDepth), true},
+      {"objects at the limit", objects(kMaxJsonDepth), true},
+      {"arrays one past it", arrays(kMaxJsonDepth + 1), false},
+      {"objects one past it", objects(kMaxJsonDepth + 1), false},
+      {"10,000 deep", arrays(10000), false},
+      {"100,000 deep, never closed", std::string(100000, '['), false},
+      {"1,000,000 deep in a member", "{\"round\":" + arrays(1000000) + "}", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    const auto j = parse_json(c.text, &error);
+    EXPECT_EQ(j.has_value(), c.parses);
+    if (!c.parses) {
+      EXPECT_EQ(error,
+                "values are nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    }
+  }
+}
+
+TEST(Json, ManyMembersParseInLinearTimeAndRepeatedKeysKeepTheirPlace) {
+  std::string text = "{";
+  for (int i = 0; i < 300000; ++i)
+    text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  text += "\"k7\":\"last\",\"z\":true}";
+  const auto j = parse_json(text);
+  ASSERT_TRUE(j);
+  EXPECT_EQ(j->size(), 300001u);
+  EXPECT_EQ((*j)["k7"], "last");  // the last value, as the parser has always read it
+  EXPECT_EQ(j->begin().key(), "k0");
+  EXPECT_EQ(std::next(j->begin(), 7).key(), "k7");  // in the first one's place
+  // A small object repeats a key the same way.
+  EXPECT_EQ(to_json_string(*parse_json(R"({"a":1,"b":2,"a":3})")), R"({"a":3,"b":2})");
+}
+
+TEST(Json, SalvageReadsEachMemberTheDamageSpared) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::string found;  // what is read, as JSON
+  } cases[] = {
+      {"whole", R"({"a":1,"b":"x","c":[true,false]})", R"({"a":1,"b":"x","c":[true,false]})"},
+      {"the end lost", R"({"a":1,"b":"x","c":[true,fal)", R"({"a":1,"b":"x","c":[true,null]})"},
+      {"a brace lost", R"({"a":1,"b":"x","c":[true]")", R"({"a":1,"b":"x","c":[true]})"},
+      {"a flipped byte in a value", R"({"a":1x,"b":"x","c":[true]})", R"({"b":"x","c":[true]})"},
+      {"a flipped byte in an entry", R"({"a":1,"c":[true,trxe,false]})",
+       R"({"a":1,"c":[true,null,false]})"},
+      {"a bracket lost", R"({"c":[true,false,"a":1})", R"({"a":1,"c":[true,false]})"},
+      {"a quote lost", R"({"a":1,"b":"x,"c":[true]})", R"({"a":1,"c":[true]})"},
+      {"a repeated key: the last that reads", R"({"a":1,"a":2,"a":3x})", R"({"a":2})"},
+      {"a key inside a string is no key", R"({"b":"\"a\":9","a":1})", R"({"a":1,"b":"\"a\":9"})"},
+      {"nothing", "garbage", "{}"},
+      {"deep nesting costs its member", "{\"b\":" + std::string(100000, '[') + ",\"a\":1}",
+       R"({"a":1,"b":[null]})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(to_json_string(salvage_json_members(c.text, {"a", "b", "c"})), c.found);
+  }
 }
 
 TEST(Json, SaturatedReadsClampWholeNumbersToTheIntRange) {

@@ -248,6 +248,43 @@ TEST_F(ShopTest, BuyingWithExactlyThePriceRevealsTheSkinASecondLater) {
   EXPECT_FALSE(has_error_line(w));
 }
 
+TEST(ShopScreen, BuyIsInertFromTheFirstTapUntilTheReveal) {
+  const struct {
+    const char* name;
+    bool overlay_catches;  // whether the loading overlay swallows the second tap
+    bool direct_call;      // the second press reaches the handler itself (a key, a script)
+  } cases[] = {
+      {"second tap 0.02 s later", true, false},
+      {"second tap through an overlay that lets touches pass", false, false},
+      {"second press straight to the handler", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShopWorld s;
+    s.loading_image->raycast_target = c.overlay_catches;
+    const std::vector<int> before{0, 1, 2, 3};
+    s.set_profile(1000, before);
+    s.open();
+    s.tap_buy();
+    EXPECT_FALSE(s.buy->interactable) << "inert until the reveal";
+    s.w.run_seconds(0.02f);
+    if (c.direct_call)
+      s.shop->call_method("on_buy_button");
+    else
+      s.tap_buy();
+    EXPECT_EQ(s.profile().coins_count, 750) << "one skin bought";
+    EXPECT_EQ(DataManager::instance().locked_skins[0].size(), 7u);
+    const int skin = newly_owned(before);
+    run_until_reveal(s);
+    EXPECT_EQ(s.shop->get_last_unlocked_index(), skin) << "the skin bought is the one revealed";
+    EXPECT_TRUE(s.buy->interactable) << "the reveal is shown: the button works again";
+    s.w.run_seconds(0.35f);  // the overlay fades out
+    s.tap("GlobalCanvas/Customization/SkinUnlocked/Continue");
+    s.tap_buy();
+    EXPECT_EQ(s.profile().coins_count, 500) << "a purchase after the reveal goes through";
+  }
+}
+
 TEST_F(ShopTest, TooFewCoinsBuyNothing) {
   set_profile(249, {0, 1, 2, 3});
   open();

@@ -112,22 +112,31 @@ TEST_F(MatchTest, TheResultScreenPaysEachRewardOnce) {
        3,
        "+500x3",
        "+3"},
-      {"close under a playing ad, then its reward",
+      // From the collect tap until the ad's outcome both paying buttons are inert.
+      {"close under a playing ad does nothing; its reward pays",
        UI::WIN,
        500,
        {A::COLLECT, A::CLOSE_UNDER, A::LATE_REWARD},
-       500,
-       1,
-       "+500",
-       "+1"},
-      {"reward after the screen was left",
+       1500,
+       3,
+       "+500x3",
+       "+3"},
+      {"close under a loading ad does nothing; a late reward pays",
        UI::LOST,
        25,
        {A::COLLECT, A::CLOSE_UNDER, A::WAIT, A::LATE_REWARD},
-       25,
+       75,
        0,
-       "+25",
+       "+25x3",
        "0"},
+      {"collect tapped twice plays one ad",
+       UI::WIN,
+       25,
+       {A::COLLECT, A::COLLECT, A::REWARD},
+       75,
+       3,
+       "+25x3",
+       "+3"},
   };
   for (const PayCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -156,6 +165,8 @@ TEST_F(MatchTest, AFailedOrUnfinishedAdLeavesTheScreenUsable) {
     m.open_result(100, UI::LOST);
     m.tap_collect();
     EXPECT_TRUE(m.loading->game_object().active_self());
+    EXPECT_FALSE(m.collect->interactable) << "inert while the ad is out";
+    EXPECT_FALSE(m.close->interactable) << "inert while the ad is out";
     act(m, outcome);
     m.w.run_seconds(1);
     EXPECT_FALSE(m.loading->game_object().active_self());

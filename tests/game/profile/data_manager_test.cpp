@@ -257,6 +257,7 @@ TEST(DataManagerRestart, AnySavedRecordReadsBackUnchanged) {
   profiles[1].crowns_count = 12;
   profiles[1].current_level = -3;
   profiles[1].current_skin = 17;
+  profiles[1].skin_unlocked[17] = true;  // a worn skin is an owned one
   profiles[1].sound_on = false;
   profiles[1].vibration_on = true;
   profiles[2].name = "";
@@ -264,6 +265,8 @@ TEST(DataManagerRestart, AnySavedRecordReadsBackUnchanged) {
   profiles[2].coins_count = 0;
   profiles[3].name = "tab\tnew\nline";
   profiles[3].skin_unlocked.fill(false);
+  profiles[3].skin_unlocked[9] = true;
+  profiles[3].current_skin = 9;
   for (const UserData& p : profiles) {
     SCOPED_TRACE(p.name);
     TestWorld w;
@@ -371,17 +374,22 @@ TEST(DataManagerDamagedRecord, ReadsWhatItCanAndDefaultsTheRest) {
          d.sound_on = true;
          d.vibration_on = false;
        }},
+      // The worn skin 13 is no longer owned: the first owned skin is worn instead.
       {"skins short",
        [](Json& j) {
          j["skin_unlocked"] = {true, false, true};
        },
        [](UserData& d) {
          d.skin_unlocked = {true, false, true};
+         d.current_skin = 0;
        }},
       {"skins long", [](Json& j) { j["skin_unlocked"] = std::vector<bool>(30, true); },
        [](UserData& d) { d.skin_unlocked.fill(true); }},
       {"skins not a list", [](Json& j) { j["skin_unlocked"] = "all"; },
-       [](UserData& d) { d.skin_unlocked = UserData{}.skin_unlocked; }},
+       [](UserData& d) {
+         d.skin_unlocked = UserData{}.skin_unlocked;
+         d.current_skin = 0;
+       }},
       {"skins with odd entries",
        [](Json& j) {
          j["skin_unlocked"][1] = 1;
@@ -452,14 +460,7 @@ TEST(DataManagerDamagedRecord, ExtraAndReorderedMembersAreIgnored) {
 
 TEST(DataManagerDamagedRecord, ARecordThatIsNotAnObjectIsSetAsideBeforeANewProfile) {
   const std::string cases[] = {
-      "garbage",
-      "[1,2,3]",
-      "\"Player1\"",
-      "",
-      "null",
-      "42",
-      kNewProfile.substr(0, 60),
-      "{\"coins_count\":250",
+      "garbage", "[1,2,3]", "\"Player1\"", "", "null", "42",
   };
   for (const auto& text : cases) {
     SCOPED_TRACE(text);
@@ -596,4 +597,213 @@ TEST(DataManagerSave, AFailingStoreIsReportedOnceAndEverySaveRetries) {
   DataManager::instance().update_coins(1);
   DataManager::instance().update_coins(1);
   EXPECT_EQ(reports(), 2);
+}
+
+// -- the worn skin is one the player owns
+
+TEST(DataManagerDamagedRecord, TheWornSkinIsCheckedAgainstTheOwnedOnes) {
+  const struct {
+    const char* name;
+    int stored_skin;
+    std::vector<int> owned;  // every other skin is locked
+    int worn;
+    std::vector<int> owned_after;
+  } cases[] = {
+      {"an owned skin", 13, {0, 1, 2, 3, 13}, 13, {0, 1, 2, 3, 13}},
+      {"far out of range", 9999, {0, 1, 2, 3}, 0, {0, 1, 2, 3}},
+      {"negative", -5, {0, 1, 2, 3}, 0, {0, 1, 2, 3}},
+      {"the count of skins", 24, {0, 1, 2, 3}, 0, {0, 1, 2, 3}},
+      {"a locked skin", 7, {0, 1, 2, 3}, 0, {0, 1, 2, 3}},
+      {"a locked skin, the first owned one is worn", 0, {5, 20}, 5, {5, 20}},
+      {"no skin owned at all", 3, {}, 0, {0, 1, 2, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestWorld w;
+    Json j = *engine::parse_json(kNewProfile);
+    j["current_skin"] = c.stored_skin;
+    for (int s = 0; s < 24; ++s)
+      j["skin_unlocked"][static_cast<std::size_t>(s)] =
+          std::find(c.owned.begin(), c.owned.end(), s) != c.owned.end();
+    w.store.set("user_data", engine::to_json_string(j));
+    DataManager& dm = DataManager::instance();
+    EXPECT_EQ(dm.user_data.current_skin, c.worn);
+    for (int s = 0; s < 24; ++s)
+      EXPECT_EQ(dm.user_data.skin_unlocked[static_cast<std::size_t>(s)],
+                std::find(c.owned_after.begin(), c.owned_after.end(), s) != c.owned_after.end())
+          << s;
+    const bool repaired = c.worn != c.stored_skin;
+    EXPECT_EQ(w.logged("current_skin " + std::to_string(c.stored_skin) + " is not an owned skin"),
+              repaired);
+    EXPECT_EQ(dm.load_notice().empty(), !repaired) << dm.load_notice();
+    // The mended skin is what the next save stores, and it reads back clean.
+    dm.save_data();
+    restart();
+    EXPECT_EQ(DataManager::instance().user_data.current_skin, c.worn);
+    EXPECT_TRUE(DataManager::instance().load_notice().empty());
+  }
+}
+
+// -- text the parser refuses still gives up every member it holds
+
+TEST(DataManagerDamagedRecord, EveryMemberThatStillReadsIsRecoveredFromBrokenText) {
+  UserData saved;
+  saved.tuto_done = true;
+  saved.name = "Ada";
+  saved.coins_count = 1234;
+  saved.crowns_count = 5;
+  saved.current_level = 2;
+  saved.current_skin = 13;
+  saved.skin_unlocked.fill(true);
+  saved.skin_unlocked[5] = false;
+  saved.sound_on = false;
+  saved.vibration_on = true;
+  const std::string text = [&] {
+    TestWorld w;
+    DataManager::instance().user_data = saved;
+    DataManager::instance().save_data();
+    return stored(w);
+  }();
+  const std::string skins_from = R"("skin_unlocked":[true,true,true,true,true,false,true)";
+  const struct {
+    const char* name;
+    std::string damaged;
+    std::function<void(UserData&)> expect;  // applied to the profile the record held
+    const char* notice;                     // part of what the message box says
+    bool kept_copy = true;                  // the text was beyond the parser
+  } cases[] = {
+      {"a control character in the name",
+       replaced(text, "\"Ada\"",
+                "\"A\x01"
+                "da\""),
+       [](UserData& d) {
+         d.name =
+             "A\x01"
+             "da";
+       },
+       "Nothing was lost", false},
+      {"the final brace lost", text.substr(0, text.size() - 1), [](UserData&) {},
+       "Nothing was lost"},
+      {"cut off after the coins", text.substr(0, text.find(",\"crowns_count\"")),
+       [](UserData& d) {
+         const UserData fresh;
+         d.crowns_count = fresh.crowns_count;
+         d.current_level = fresh.current_level;
+         d.skin_unlocked = fresh.skin_unlocked;
+         d.current_skin = 0;  // skin 13 is not among the starting skins
+         d.sound_on = fresh.sound_on;
+         d.vibration_on = fresh.vibration_on;
+       },
+       "Set back to the start: crowns, the level, the skin you wear, owned skins"},
+      {"a flipped byte in a skin entry",
+       replaced(text, skins_from, R"("skin_unlocked":[true,true,true,true,true,false,tsue)"),
+       [](UserData& d) { d.skin_unlocked[6] = false; }, "owned skins"},
+      {"a flipped byte between skin entries",
+       replaced(text, skins_from, R"("skin_unlocked":[true,true,true,true,true,false-true)"),
+       // The two entries read as one that is not a boolean; the rest move up by one.
+       [](UserData& d) { d.skin_unlocked[23] = false; }, "owned skins"},
+      {"the skin list's closing bracket lost", replaced(text, "true],", "true ,"), [](UserData&) {},
+       "Nothing was lost"},
+      {"the name's closing quote lost", replaced(text, "\"Ada\"", "\"Ada"),
+       [](UserData& d) { d.name = "Player1"; }, "your name"},
+      {"a flipped byte in a key", replaced(text, "\"coins_count\"", "\"coins_cou.t\""),
+       [](UserData& d) { d.coins_count = 250; }, "coins", false},
+      {"a colon lost", replaced(text, "\"crowns_count\":5", "\"crowns_count\"5"),
+       [](UserData& d) { d.crowns_count = 0; }, "crowns"},
+      {"the name nested 100000 levels deep",
+       replaced(text, "\"Ada\"", std::string(100000, '[') + std::string(100000, ']')),
+       [](UserData& d) { d.name = "Player1"; }, "your name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestWorld w;
+    w.store.set("user_data", c.damaged);
+    UserData expected = saved;
+    c.expect(expected);
+
+    DataManager& dm = DataManager::instance();
+
+    EXPECT_EQ(dm.user_data, expected);
+    EXPECT_EQ(dm.locked_skins, locked_lists(expected));
+    EXPECT_TRUE(w.logged("was repaired: ")) << dm.load_notice();
+    EXPECT_NE(dm.load_notice().find("Your saved progress was damaged and has been mended."),
+              std::string::npos)
+        << dm.load_notice();
+    EXPECT_NE(dm.load_notice().find(c.notice), std::string::npos) << dm.load_notice();
+    if (c.kept_copy) {
+      // The damaged text is kept where nothing overwrites it, and the mended record replaces it.
+      EXPECT_EQ(w.store.get("user_data_unreadable", "absent"), c.damaged);
+      EXPECT_NE(dm.load_notice().find("A copy of the damaged record is kept"), std::string::npos);
+      EXPECT_NE(stored(w), c.damaged);
+    }
+    dm.save_data();
+    DataManager& again = restart();
+    EXPECT_EQ(again.user_data, expected);
+    EXPECT_TRUE(again.load_notice().empty()) << again.load_notice();
+  }
+}
+
+TEST(DataManagerDamagedRecord, TheLoadSaysWhatThePlayerMustBeTold) {
+  const struct {
+    const char* name;
+    std::string stored;
+    const char* notice;  // empty: nothing to tell
+  } cases[] = {
+      {"a new profile", "empty", ""},
+      {"a clean record", kNewProfile, ""},
+      {"not a record at all", "garbage",
+       "Your saved progress could not be read, so a new profile was started. The old record is "
+       "kept in the save file."},
+      {"a member of the wrong type", replaced(kNewProfile, "250", "\"250\""),
+       "Your saved progress was damaged and has been mended. Set back to the start: coins."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestWorld w;
+    if (c.stored != "empty") w.store.set("user_data", c.stored);
+    EXPECT_EQ(DataManager::instance().load_notice(), c.notice);
+  }
+}
+
+TEST(DataManagerDamagedRecord, ManyMembersAreReadInLinearTime) {
+  // 300,000 members the game does not know: each must cost the same, not grow with the others
+  // (a quadratic read took most of a minute here).
+  std::string text = kNewProfile.substr(0, kNewProfile.size() - 1);
+  for (int i = 0; i < 300000; ++i) text += ",\"k" + std::to_string(i) + "\":" + std::to_string(i);
+  text += "}";
+  TestWorld w;
+  w.store.set("user_data", text);
+  EXPECT_EQ(DataManager::instance().user_data, UserData{});
+  EXPECT_TRUE(DataManager::instance().load_notice().empty());
+}
+
+// -- one payment, one write
+
+TEST(DataManagerSave, ARewardIsOneWrite) {
+  const struct { int coins, crowns; } cases[] = {{25, 1}, {75, 3}, {500, 0}, {-40, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.coins) + " coins, " + std::to_string(c.crowns) + " crowns");
+    TestWorld w;
+    DataManager& dm = DataManager::instance();
+    dm.user_data.tuto_done = true;  // as the match leaves it after the tutorial
+    const std::size_t writes = w.store.set_count();
+    dm.pay_reward(c.coins, c.crowns);
+    EXPECT_EQ(w.store.set_count(), writes + 1);
+    const UserData back = restart().user_data;
+    EXPECT_EQ(back.coins_count, std::max(0, 250 + c.coins));
+    EXPECT_EQ(back.crowns_count, c.crowns);
+    EXPECT_TRUE(back.tuto_done);
+  }
+}
+
+TEST(DataManagerSave, TheStoredRecordIsWhatTheStoreHolds) {
+  TestWorld w;
+  DataManager& dm = DataManager::instance();
+  dm.update_coins(10);
+  ASSERT_TRUE(dm.stored_user_data());
+  EXPECT_EQ(dm.stored_user_data()->coins_count, 260);
+  w.store.fail_writes = true;  // the disk fills: memory runs ahead of the store
+  dm.update_coins(10);
+  EXPECT_EQ(dm.user_data.coins_count, 270);
+  EXPECT_EQ(dm.stored_user_data()->coins_count, 260);
 }
