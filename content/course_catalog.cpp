@@ -31,8 +31,8 @@ int check_courses(const std::vector<std::string>& files, std::ostream& out, std:
     const CourseReadResult r = CourseFile::read(p);
     for (const std::string& line : r.errors) err << line << '\n';
     if (r.course)
-      out << p.string() << ": ok (" << r.course->name << ", " << r.course->elements.size()
-          << " elements, " << r.course->spawn_points.size()
+      out << printable(p.string()) << ": ok (" << printable(r.course->name) << ", "
+          << r.course->elements.size() << " elements, " << r.course->spawn_points.size()
           << (r.course->spawn_points.size() == 1 ? " spawn point)\n" : " spawn points)\n");
     else
       status = 2;

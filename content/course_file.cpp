@@ -1,6 +1,8 @@
 #include "content/course_file.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <initializer_list>
 #include <limits>
@@ -41,11 +43,53 @@ struct Range {
   float min = -kInf;
   float max = kInf;
   bool min_exclusive = false;
+  /// Whether the error line names both ends ("between 0 and 1"); else only the end passed
+  /// ("positive", "at most 200").
+  bool say_between = true;
 };
 constexpr Range kAny{};
-constexpr Range kPositive{0, kInf, true};
-constexpr Range kNonNegative{0, kInf, false};
 constexpr Range kUnit{0, 1, false};
+
+// Bounds no course needs to pass: far past what the shipped courses use, near enough that a
+// course inside them costs the game no more memory or time than a large shipped one would
+// (assets/README.md lists them).
+constexpr float kLongestSize = 200;        // a size, length, width or radius, m
+constexpr float kFarthest = 1000;          // a coordinate in an element's frame, m
+constexpr float kShortestInterval = 0.1f;  // between two shots of a gun or cannon, s
+constexpr float kLongestTime = 3600;       // an interval, delay or wait, s
+constexpr float kFastest = 100;            // a shuttle, tracker or cannon ball, m/s
+constexpr float kFastestSpin = 1080;       // a spinner, degrees per second
+constexpr float kHighestRise = 50;         // a ramp's rise or fall, m
+constexpr Range kSize{0, kLongestSize, true, false};
+constexpr Range kCoordinate{-kFarthest, kFarthest, false, true};
+constexpr Range kInterval{kShortestInterval, kLongestTime, false, true};
+constexpr Range kDuration{0, kLongestTime, false, false};
+constexpr Range kSpeed{0, kFastest, false, false};
+constexpr Range kSpin{-kFastestSpin, kFastestSpin, false, true};
+constexpr Range kRise{-kHighestRise, kHighestRise, false, true};
+
+/// The most entries an array of one element (or of the course, for "elements" and
+/// "spawn_points") may hold; 0 for no bound of its own.
+std::size_t most_entries(std::string_view key) {
+  static const std::pair<std::string_view, std::size_t> kMost[] = {
+      {"elements", 64}, {"spawn_points", 32}, {"spinners", 16},  {"shuttles", 16},
+      {"trackers", 16}, {"cannons", 16},      {"guns", 16},      {"boost_pads", 16},
+      {"slime", 16},    {"boost_discs", 16},  {"bumpers", 16},   {"pushers", 16},
+      {"coins", 64},    {"zones", 64},        {"bot_bumps", 16}, {"checkpoints", 16},
+      {"hints", 16},    {"points", 32},       {"next", 8}};
+  for (const auto& [name, most] : kMost)
+    if (name == key) return most;
+  return 0;
+}
+
+/// The most a course may hold of what its elements add up: hazards (spinners, shuttles, trackers,
+/// cannons, guns, pads, slime, discs, bumpers, pushers), coins, zones.
+constexpr std::size_t kMostHazards = 192;
+constexpr std::size_t kMostCoins = 256;
+constexpr std::size_t kMostZones = 512;
+
+/// The largest course file read, in bytes (the shipped ones are about 10 KB).
+constexpr std::size_t kLargestFile = 1024 * 1024;
 
 std::string type_name(const Json& j) {
   switch (j.type()) {
@@ -145,9 +189,13 @@ class Reader {
       return false;
     }
     const bool below = range.min_exclusive ? f <= range.min : f < range.min;
+    if (f > range.max && !range.say_between) {
+      fail(path, "must be at most " + format_number(range.max) + ", got " + format_number(f));
+      return false;
+    }
     if (below || f > range.max) {
       std::string what = "must be ";
-      if (range.max == kInf)
+      if (range.max == kInf || !range.say_between)
         what += range.min_exclusive ? (range.min == 0 ? std::string("positive")
                                                       : "above " + format_number(range.min))
                                     : (range.min == 0 ? std::string("zero or more")
@@ -172,6 +220,21 @@ class Reader {
     const Json* j = member(obj, path, key, false);
     if (!j) return;
     const std::string p = path + "/" + key;
+    const std::string range =
+        "must be between " + std::to_string(min) + " and " + std::to_string(max);
+    // Past the 64-bit integers the JSON reader keeps a whole number as an unsigned or a double:
+    // that is a number out of range, not a negative one nor a fraction.
+    if (j->is_number_unsigned() &&
+        j->get<unsigned long long>() >
+            static_cast<unsigned long long>(std::numeric_limits<long long>::max())) {
+      fail(p, range + ", got " + j->dump() + " (out of range)");
+      return;
+    }
+    if (j->is_number_float() && std::isfinite(j->get<double>()) &&
+        std::fabs(j->get<double>()) >= 0x1p63 && j->get<double>() == std::floor(j->get<double>())) {
+      fail(p, range + ", got " + j->dump() + " (out of range)");
+      return;
+    }
     if (!j->is_number_integer()) {
       fail(p, "expected an integer, got " + (j->is_number() ? "a fraction" : type_name(*j)));
       return;
@@ -213,7 +276,8 @@ class Reader {
     if (const Json* j = member(obj, path, key, required)) string_value(*j, path + "/" + key, out);
   }
 
-  bool vec3_value(const Json& j, const std::string& path, engine::Vec3& out, Range range = kAny) {
+  bool vec3_value(const Json& j, const std::string& path, engine::Vec3& out,
+                  Range range = kCoordinate) {
     if (!j.is_array() || j.size() != 3) {
       fail(path, "expected an array of 3 numbers, got " +
                      (j.is_array() ? std::to_string(j.size()) + " entries" : type_name(j)));
@@ -230,7 +294,7 @@ class Reader {
   }
 
   void vec3(const Json& obj, const std::string& path, const char* key, engine::Vec3& out,
-            bool required = false, Range range = kAny) {
+            bool required = false, Range range = kCoordinate) {
     if (const Json* j = member(obj, path, key, required))
       vec3_value(*j, path + "/" + key, out, range);
   }
@@ -262,11 +326,21 @@ class Reader {
       fail(p, "expected an array, got " + type_name(*j));
       return;
     }
+    if (!within_count(*j, p, key)) return;
     for (std::size_t i = 0; i < j->size(); ++i) {
       T record;
       item((*j)[i], p + "/" + std::to_string(i), record);
       out.push_back(std::move(record));
     }
+  }
+
+  // Whether the array `j` at `path` (the member `key`) holds no more entries than a course needs;
+  // a longer one is one error and is not read at all.
+  bool within_count(const Json& j, const std::string& path, std::string_view key) {
+    const std::size_t most = most_entries(key);
+    if (most == 0 || j.size() <= most) return true;
+    fail(path, std::to_string(j.size()) + " entries, at most " + std::to_string(most));
+    return false;
   }
 
   template <typename E>
@@ -301,7 +375,7 @@ class Reader {
 void read_volume(Reader& r, const Json& j, const std::string& p, VolumeSettings& v) {
   if (!r.object(j, p, {"at", "size"})) return;
   r.vec3(j, p, "at", v.at, true);
-  r.vec3(j, p, "size", v.size, false, kPositive);
+  r.vec3(j, p, "size", v.size, false, kSize);
 }
 
 HazardEffect read_effect(Reader& r, const Json& j, const std::string& p, HazardEffect def) {
@@ -337,13 +411,13 @@ void read_element(Reader& r, const Json& j, const std::string& p, ElementSetting
   if (e.piece == PieceKind::GAP) e.length = 4;
   e.rails = !(e.piece == PieceKind::NARROW_BRIDGE || e.piece == PieceKind::GAP ||
               e.piece == PieceKind::TURN);
-  r.number(j, p, "length", e.length, false, kPositive);
-  r.number(j, p, "width", e.width, false, kPositive);
+  r.number(j, p, "length", e.length, false, kSize);
+  r.number(j, p, "width", e.width, false, kSize);
   e.width_end = e.width / 2;
-  r.number(j, p, "width_end", e.width_end, false, kPositive);
-  r.number(j, p, "rise", e.rise);
+  r.number(j, p, "width_end", e.width_end, false, kSize);
+  r.number(j, p, "rise", e.rise, false, kRise);
   r.boolean(j, p, "rails", e.rails);
-  r.number(j, p, "rail_height", e.rail_height, false, kPositive);
+  r.number(j, p, "rail_height", e.rail_height, false, kSize);
 
   if (const Json* head = r.member(j, p, "head_point", true)) {
     const std::string hp = p + "/head_point";
@@ -357,9 +431,9 @@ void read_element(Reader& r, const Json& j, const std::string& p, ElementSetting
           [&](const Json& s, const std::string& sp, SpinnerSettings& v) {
             if (!r.object(s, sp, {"at", "length", "thickness", "speed", "effect"})) return;
             r.vec3(s, sp, "at", v.at, true);
-            r.number(s, sp, "length", v.length, false, kPositive);
-            r.number(s, sp, "thickness", v.thickness, false, kPositive);
-            r.number(s, sp, "speed", v.speed);
+            r.number(s, sp, "length", v.length, false, kSize);
+            r.number(s, sp, "thickness", v.thickness, false, kSize);
+            r.number(s, sp, "speed", v.speed, false, kSpin);
             v.effect = read_effect(r, s, sp, v.effect);
           });
   r.array(j, p, "shuttles", e.shuttles,
@@ -367,9 +441,9 @@ void read_element(Reader& r, const Json& j, const std::string& p, ElementSetting
             if (!r.object(s, sp, {"from", "to", "size", "speed", "wait", "effect"})) return;
             r.vec3(s, sp, "from", v.from, true);
             r.vec3(s, sp, "to", v.to, true);
-            r.vec3(s, sp, "size", v.size, false, kPositive);
-            r.number(s, sp, "speed", v.speed, false, kNonNegative);
-            r.number(s, sp, "wait", v.wait, false, kNonNegative);
+            r.vec3(s, sp, "size", v.size, false, kSize);
+            r.number(s, sp, "speed", v.speed, false, kSpeed);
+            r.number(s, sp, "wait", v.wait, false, kDuration);
             v.effect = read_effect(r, s, sp, v.effect);
           });
   r.array(j, p, "trackers", e.trackers,
@@ -394,8 +468,8 @@ void read_element(Reader& r, const Json& j, const std::string& p, ElementSetting
             }
             const int last = std::max(0, static_cast<int>(v.points.size()) - 1);
             r.integer(s, sp, "start", v.start, 0, last);
-            r.number(s, sp, "speed", v.speed, false, kNonNegative);
-            r.vec3(s, sp, "size", v.size, false, kPositive);
+            r.number(s, sp, "speed", v.speed, false, kSpeed);
+            r.vec3(s, sp, "size", v.size, false, kSize);
             v.effect = read_effect(r, s, sp, v.effect);
           });
   r.array(j, p, "cannons", e.cannons, [&](const Json& s, const std::string& sp, CannonSettings& v) {
@@ -404,29 +478,29 @@ void read_element(Reader& r, const Json& j, const std::string& p, ElementSetting
     r.vec3(s, sp, "at", v.at, true);
     r.number(s, sp, "turn", v.turn);
     r.number(s, sp, "pitch", v.pitch, false, {-89, 89, false});
-    r.number(s, sp, "interval", v.interval, false, kPositive);
-    r.number(s, sp, "delay", v.delay, false, kNonNegative);
-    r.number(s, sp, "velocity", v.velocity, false, kNonNegative);
-    r.number(s, sp, "ball_radius", v.ball_radius, false, kPositive);
+    r.number(s, sp, "interval", v.interval, false, kInterval);
+    r.number(s, sp, "delay", v.delay, false, kDuration);
+    r.number(s, sp, "velocity", v.velocity, false, kSpeed);
+    r.number(s, sp, "ball_radius", v.ball_radius, false, kSize);
   });
   r.array(j, p, "guns", e.guns, [&](const Json& s, const std::string& sp, GunSettings& v) {
     if (!r.object(s, sp, {"at", "turn", "bullets", "interval", "delay"})) return;
     r.vec3(s, sp, "at", v.at, true);
     r.number(s, sp, "turn", v.turn);
     r.integer(s, sp, "bullets", v.bullets, 1, 32);
-    r.number(s, sp, "interval", v.interval, false, kPositive);
-    r.number(s, sp, "delay", v.delay, false, kNonNegative);
+    r.number(s, sp, "interval", v.interval, false, kInterval);
+    r.number(s, sp, "delay", v.delay, false, kDuration);
   });
   auto pad = [&](const Json& s, const std::string& sp, PadSettings& v) {
     if (!r.object(s, sp, {"at", "turn", "size"})) return;
     r.vec3(s, sp, "at", v.at, true);
     r.number(s, sp, "turn", v.turn);
-    r.vec3(s, sp, "size", v.size, false, kPositive);
+    r.vec3(s, sp, "size", v.size, false, kSize);
   };
   auto round = [&](const Json& s, const std::string& sp, RoundSettings& v) {
     if (!r.object(s, sp, {"at", "radius"})) return;
     r.vec3(s, sp, "at", v.at, true);
-    r.number(s, sp, "radius", v.radius, false, kPositive);
+    r.number(s, sp, "radius", v.radius, false, kSize);
   };
   r.array(j, p, "boost_pads", e.boost_pads, pad);
   r.array(j, p, "slime", e.slime, pad);
@@ -441,7 +515,7 @@ void read_element(Reader& r, const Json& j, const std::string& p, ElementSetting
     if (!r.object(s, sp, {"name", "at", "size", "next"})) return;
     r.string(s, sp, "name", v.name, true);
     r.vec3(s, sp, "at", v.box.at, true);
-    r.vec3(s, sp, "size", v.box.size, false, kPositive);
+    r.vec3(s, sp, "size", v.box.size, false, kSize);
     r.array(s, sp, "next", v.next, [&](const Json& n, const std::string& np, std::string& out) {
       r.string_value(n, np, out);
     });
@@ -454,7 +528,7 @@ void read_element(Reader& r, const Json& j, const std::string& p, ElementSetting
   r.array(j, p, "hints", e.hints, [&](const Json& h, const std::string& hp, HintSettings& v) {
     if (!r.object(h, hp, {"at", "size", "sign_at"})) return;
     r.vec3(h, hp, "at", v.box.at, true);
-    r.vec3(h, hp, "size", v.box.size, false, kPositive);
+    r.vec3(h, hp, "size", v.box.size, false, kSize);
     v.has_sign_at = h.contains("sign_at");
     r.vec3(h, hp, "sign_at", v.sign_at);
   });
@@ -537,11 +611,112 @@ void check_course(Reader& r, const CourseSettings& c, bool has_spawn_points) {
   }
 }
 
+// Checks what the elements add up to against what a course may hold; the error names the element
+// where the course passes the bound.
+void check_totals(Reader& r, const CourseSettings& c) {
+  std::size_t hazards = 0, coins = 0, zones = 0;
+  bool hazards_told = false, coins_told = false, zones_told = false;
+  auto over = [&](std::size_t total, std::size_t most, bool& told, std::size_t e, const char* key,
+                  const char* what) {
+    if (told || total <= most) return;
+    told = true;
+    r.fail("/elements/" + std::to_string(e) + "/" + key,
+           std::string("the course's ") + what + " pass " + std::to_string(most) +
+               " here; a course holds at most " + std::to_string(most));
+  };
+  for (std::size_t e = 0; e < c.elements.size(); ++e) {
+    const ElementSettings& el = c.elements[e];
+    const std::pair<const char*, std::size_t> kinds[] = {
+        {"spinners", el.spinners.size()}, {"shuttles", el.shuttles.size()},
+        {"trackers", el.trackers.size()}, {"cannons", el.cannons.size()},
+        {"guns", el.guns.size()},         {"boost_pads", el.boost_pads.size()},
+        {"slime", el.slime.size()},       {"boost_discs", el.boost_discs.size()},
+        {"bumpers", el.bumpers.size()},   {"pushers", el.pushers.size()}};
+    for (const auto& [key, n] : kinds) {
+      hazards += n;
+      over(hazards, kMostHazards, hazards_told, e, key, "hazards, pads and bumpers");
+    }
+    coins += el.coins.size();
+    over(coins, kMostCoins, coins_told, e, "coins", "coins");
+    zones += el.zones.size();
+    over(zones, kMostZones, zones_told, e, "zones", "bot zones");
+  }
+}
+
+// How far a racer gets at a joint between two pieces, or at the finish: up by a jump, and across
+// by a running jump (a gap's whole length, or the way off the end of a floor).
+constexpr float kHighestClimb = 4;  // m
+constexpr float kLongestJump = 10;  // m
+
+std::string metres(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f m", static_cast<double>(v));
+  return buf;
+}
+
+// Horizontal distance from (x, z) to the rectangle |x| <= half_width, 0 <= z <= length.
+float distance_to_floor(float x, float z, float half_width, float length) {
+  const float dx = std::max(0.0f, std::fabs(x) - half_width);
+  const float dz = std::max({0.0f, -z, z - length});
+  return std::sqrt(dx * dx + dz * dz);
+}
+
+// Checks that every piece's head point, where the next piece or the finish begins, lies within a
+// racer's reach of the piece's floor: otherwise no racer can get from the start to the finish.
+void check_track_reaches_finish(Reader& r, const CourseSettings& c) {
+  float jump_across = 0;  // how far the gaps just passed have already carried the jump
+  float jump_up = 0;
+  for (std::size_t i = 0; i < c.elements.size(); ++i) {
+    const ElementSettings& e = c.elements[i];
+    const engine::Vec3 head = e.head_offset;
+    const std::string path = "/elements/" + std::to_string(i) + "/head_point/offset";
+    const std::string next = i + 1 < c.elements.size() ? "the next piece" : "the finish";
+    float across = 0;
+    float up = 0;
+    if (e.piece == PieceKind::GAP) {
+      across = jump_across + std::hypot(head.x, head.z);
+      up = jump_up + head.y;
+    } else if (e.piece == PieceKind::TURN) {
+      // The pad square as the track comes in, and the same square turned about its centre.
+      const float half = e.width / 2;
+      const float a = -e.head_turn * 3.14159265f / 180;
+      const float x = head.x, z = head.z - half;
+      const float tx = x * std::cos(a) - z * std::sin(a);
+      const float tz = x * std::sin(a) + z * std::cos(a) + half;
+      across = std::min(distance_to_floor(head.x, head.z, half, e.width),
+                        distance_to_floor(tx, tz, half, e.width));
+      up = head.y;
+    } else {
+      const float half =
+          (e.piece == PieceKind::FUNNEL ? std::max(e.width, e.width_end) : e.width) / 2;
+      across = distance_to_floor(head.x, head.z, half, e.length);
+      const float along = e.length > 0 ? std::clamp(head.z / e.length, 0.0f, 1.0f) : 0;
+      up = head.y - (e.piece == PieceKind::RAMP ? e.rise * along : 0);
+    }
+    if (across > kLongestJump)
+      r.fail(path, next + " begins " + metres(across) + " from the floor" +
+                       (e.piece == PieceKind::GAP ? " across the gap" : "") +
+                       "; no racer jumps farther than " + metres(kLongestJump) +
+                       ", so the finish cannot be reached");
+    else if (up > kHighestClimb)
+      r.fail(path, next + " begins " + metres(up) + " above the floor; no racer climbs more than " +
+                       metres(kHighestClimb) + " at once, so the finish cannot be reached");
+    const bool gap = e.piece == PieceKind::GAP;
+    jump_across = gap ? across : 0;
+    jump_up = gap ? up : 0;
+  }
+}
+
 }  // namespace
 
 CourseReadResult CourseFile::parse(std::string_view text, const std::string& file) {
   CourseReadResult result;
   Reader r(file, result.errors);
+  if (text.size() > kLargestFile) {
+    r.fail("", "the file is larger than " + std::to_string(kLargestFile / 1024) +
+                   " KB; no course needs that much");
+    return result;
+  }
   std::string parse_error;
   const std::optional<Json> doc = engine::parse_json(text, &parse_error);
   if (!doc) {
@@ -584,12 +759,12 @@ CourseReadResult CourseFile::parse(std::string_view text, const std::string& fil
       true);
   if (const Json* finish = r.member(j, "", "finish", false)) {
     if (r.object(*finish, "/finish", {"width", "height", "depth"})) {
-      r.number(*finish, "/finish", "width", c.finish.width, false, kPositive);
-      r.number(*finish, "/finish", "height", c.finish.height, false, kPositive);
-      r.number(*finish, "/finish", "depth", c.finish.depth, false, kPositive);
+      r.number(*finish, "/finish", "width", c.finish.width, false, kSize);
+      r.number(*finish, "/finish", "height", c.finish.height, false, kSize);
+      r.number(*finish, "/finish", "depth", c.finish.depth, false, kSize);
     }
   }
-  r.number(j, "", "catch_depth", c.catch_depth, false, kPositive);
+  r.number(j, "", "catch_depth", c.catch_depth, false, kSize);
   r.array(
       j, "", "elements", c.elements,
       [&](const Json& e, const std::string& ep, ElementSettings& out) {
@@ -599,20 +774,38 @@ CourseReadResult CourseFile::parse(std::string_view text, const std::string& fil
   if (j.contains("elements") && j["elements"].is_array() && c.elements.empty())
     r.fail("/elements", "a course needs at least one element");
   check_course(r, c, j.contains("spawn_points") && j["spawn_points"].is_array());
+  check_totals(r, c);
+  check_track_reaches_finish(r, c);
   if (result.errors.empty()) result.course = std::move(c);
   return result;
 }
 
 CourseReadResult CourseFile::read(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  auto one_error = [&](const std::string& what) {
     CourseReadResult result;
-    result.errors.push_back(path.string() + ": cannot be read");
+    result.errors.push_back(one_line(path.string() + ": " + what));
     return result;
+  };
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec))
+    return one_error("is a directory, not a course file");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return one_error("cannot be read");
+  // Read in pieces up to the limit: a huge file or an endless one (a device) costs no more.
+  std::string text;
+  char buffer[64 * 1024];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kLargestFile)
+      return one_error("/: the file is larger than " + std::to_string(kLargestFile / 1024) +
+                       " KB; no course needs that much");
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse(text.str(), path.string());
+  if (in.bad()) return one_error("cannot be read");
+  return parse(text, path.string());
+}
+
+std::string printable(const std::string& text) {
+  return one_line(text);
 }
 
 }  // namespace content

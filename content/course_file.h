@@ -31,4 +31,8 @@ class CourseFile {
   static CourseReadResult parse(std::string_view text, const std::string& file);
 };
 
+/// `text` with its control characters written as escapes (`\n`, `\x1b`), for a line of output
+/// that shows a name from a course file.
+std::string printable(const std::string& text);
+
 }  // namespace content
