@@ -77,6 +77,7 @@ GameScene build_game_scene(Scene& s, const GameSceneOptions& options) {
   scene_parts::build_world(s, course_settings, g);
   scene_parts::build_preview(s, g);
   game::PlayerSkinController& catalogue = scene_parts::build_skin_catalogue(s);
+  g.skin_catalogue = &catalogue;
 
   engine::Transform& root = scene_parts::build_canvas(s, g);
   scene_parts::main_menu_screen(ui, root, g);

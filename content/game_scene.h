@@ -39,11 +39,15 @@ class MatchmakingController;
 class OptionsUI;
 class PlayerController;
 class PlayerInput;
+class PlayerSkinController;
+class RaceStandings;
+class ResultsTable;
 class SessionManager;
 class SkinUnlockedController;
 class UI3DPanel;
 class UIMessageBox;
 class VirtualStick;
+class WatchController;
 }  // namespace game
 
 namespace content {
@@ -90,6 +94,10 @@ struct GameScene {
   game::LevelPanelUI* round_panel = nullptr;               ///< The round progress panel.
   game::LevelCompleteUI* result = nullptr;                 ///< The result screens.
   game::LevelFailedUI* failed = nullptr;                   ///< The failed screen.
+  game::RaceStandings* standings = nullptr;                ///< The round's places and times.
+  game::ResultsTable* results_table = nullptr;             ///< The result screens' table.
+  game::WatchController* watch = nullptr;                  ///< Watching after the player is out.
+  game::PlayerSkinController* skin_catalogue = nullptr;    ///< The skin records.
   game::OptionsUI* options = nullptr;                      ///< The options panel.
   game::UIMessageBox* message_box = nullptr;               ///< The message box.
   game::LoadingScreen* loading = nullptr;                  ///< The loading overlay.

@@ -19,6 +19,9 @@
 #include "game/flow/level_complete_ui.h"
 #include "game/flow/level_panel_ui.h"
 #include "game/flow/matchmaking_controller.h"
+#include "game/flow/race_standings.h"
+#include "game/flow/results_table.h"
+#include "game/flow/watch_controller.h"
 #include "game/ui/resize_canvas_to_safe_size.h"
 
 namespace content::scene_parts {
@@ -155,6 +158,35 @@ GameObject& round_panel(UiBuilder& ui, GameObject& gameplay_ui, GameScene& g) {
   return level_panel;
 }
 
+// Watching after the player is out: WATCH beside the result screen's own buttons, and the bar
+// that names the racer followed, with previous / next and the way back to the result.
+void watching_view(UiBuilder& ui, GameObject& gameplay_ui, GameScene& g) {
+  g.watch = &gameplay_ui.add_component<game::WatchController>();
+  g.watch->match = *g.match;
+  g.watch->standings = *g.standings;
+  g.watch->result = *g.result;
+  g.watch->table = *g.results_table;
+  g.watch->camera = *g.camera_rig;
+  engine::Button& watch = ui.button("Watch", g.result->game_object().transform(), {0.5f, 0},
+                                    {260, 150}, {390, 200}, "WATCH", kSky);
+  watch.on_click.add_listener(*g.watch, &game::WatchController::watch);
+  watch.game_object().set_active(false);
+  g.watch->watch_button = watch.game_object();
+
+  GameObject& bar = ui.panel("Watching", gameplay_ui.transform());
+  RectTransform& strip = ui.rect("Bar", bar.transform(), {0.5f, 0}, {1000, 170}, {0, 60});
+  ui.image(strip, kShade, ui.round(), true);
+  g.watch->bar_text = ui.label("Who", strip, {0.5f, 0.5f}, {640, 150}, {0, 0}, "", 54, kPaper);
+  ui.button("Ahead", strip, {0, 0.5f}, {150, 130}, {20, 0}, "<", kPaper)
+      .on_click.add_listener(*g.watch, &game::WatchController::previous);
+  ui.button("Behind", strip, {1, 0.5f}, {150, 130}, {-20, 0}, ">", kPaper)
+      .on_click.add_listener(*g.watch, &game::WatchController::next);
+  ui.button("Results", bar.transform(), {0.5f, 0}, {360, 120}, {0, 260}, "RESULTS", kSun)
+      .on_click.add_listener(*g.watch, &game::WatchController::stop);
+  bar.set_active(false);
+  g.watch->bar = bar;
+}
+
 }  // namespace
 
 void race_screens(Scene& s, UiBuilder& ui, engine::Transform& root, GameScene& g) {
@@ -183,6 +215,7 @@ void race_screens(Scene& s, UiBuilder& ui, engine::Transform& root, GameScene& g
   matchmaking_go.set_active(false);
 
   result_screens(s, ui, gameplay_ui, g);
+  watching_view(ui, gameplay_ui, g);
 
   g.match->player_input = *g.controls;
   g.match->camera_controller = *g.camera_rig;

@@ -1,8 +1,13 @@
 // The result screens over the race.
 
+#include <string>
+
 #include "content/scene_parts.h"
+#include "game/character/player_skin_controller.h"
 #include "game/flow/level_complete_ui.h"
 #include "game/flow/level_failed_ui.h"
+#include "game/flow/race_standings.h"
+#include "game/flow/results_table.h"
 #include "game/ui/play_sound.h"
 
 namespace content::scene_parts {
@@ -10,6 +15,67 @@ namespace content::scene_parts {
 using namespace scene_kit;
 
 namespace {
+
+constexpr int kTableRows = 8;  // per column; two columns hold a round of 16
+constexpr float kRowHeight = 58;
+constexpr float kColumnWidth = 510;
+
+// One row: place, skin icon, name, time and the qualified mark.
+game::ResultsRow table_row(UiBuilder& ui, RectTransform& table, int i) {
+  game::ResultsRow row;
+  const float x = static_cast<float>(i / kTableRows) * kColumnWidth;
+  const float y = -static_cast<float>(i % kTableRows) * kRowHeight;
+  RectTransform& rt = ui.rect("Row_" + std::to_string(i), table, {0, 1},
+                              {kColumnWidth - 20, kRowHeight - 6}, {x, y});
+  row.row = rt.game_object();
+  row.back = ui.image(rt, {1, 1, 1, 0.16f}, ui.round());
+  row.place = ui.text(ui.rect("Place", rt, {0, 0.5f}, {56, 52}, {6, 0}), "", 34, kPaper);
+  row.icon = ui.image(ui.rect("Icon", rt, {0, 0.5f}, {46, 46}, {66, 0}), kPaper);
+  row.name = ui.text(ui.rect("Name", rt, {0, 0.5f}, {230, 52}, {122, 0}), "", 34, kPaper,
+                     engine::TextAlignment::MIDDLE_LEFT);
+  row.time = ui.text(ui.rect("Time", rt, {1, 0.5f}, {110, 52}, {-54, 0}), "", 32, kPaper,
+                     engine::TextAlignment::MIDDLE_RIGHT);
+  RectTransform& mark = ui.rect("Qualified", rt, {1, 0.5f}, {40, 40}, {-8, 0});
+  ui.image(mark, kMint, ui.disc());
+  ui.text(ui.full("Label", mark), "Q", 26, kInk);
+  row.mark = mark.game_object();
+  rt.game_object().set_active(false);
+  return row;
+}
+
+// The final's podium in the table's second column: first in the middle, second left, third right.
+void podium(UiBuilder& ui, RectTransform& table, game::ResultsTable& results) {
+  RectTransform& rt = ui.rect("Podium", table, {0, 1}, {kColumnWidth - 20, kRowHeight * kTableRows},
+                              {kColumnWidth, 0});
+  results.podium_object = rt.game_object();
+  const float xs[3] = {165, 10, 320};
+  const float heights[3] = {190, 140, 100};
+  const Color colors[3] = {kSun, kSky, kCoral};
+  for (int i = 0; i < 3; ++i) {
+    game::PodiumStep step;
+    RectTransform& col =
+        ui.rect("Step_" + std::to_string(i + 1), rt, {0, 0}, {150, 420}, {xs[i], 0});
+    step.step = col.game_object();
+    RectTransform& block = ui.rect("Block", col, {0.5f, 0}, {150, heights[i]});
+    ui.image(block, colors[i], ui.round());
+    ui.text(ui.full("Place", block), std::to_string(i + 1), 64, kInk);
+    step.icon = ui.image(ui.rect("Icon", col, {0.5f, 0}, {100, 100}, {0, heights[i] + 50}), kPaper);
+    step.name = ui.text(ui.rect("Name", col, {0.5f, 0}, {150, 44}, {0, heights[i] + 4}), "", 30);
+    results.podium.push_back(step);
+  }
+  rt.game_object().set_active(false);
+}
+
+// The racers of the round in finishing order, under the headline and the reward.
+void results_table(UiBuilder& ui, GameObject& result_go, GameScene& g) {
+  RectTransform& table = ui.rect("Table", result_go.transform(), {0.5f, 1},
+                                 {2 * kColumnWidth - 20, kRowHeight * kTableRows}, {0, -800});
+  g.results_table = &table.game_object().add_component<game::ResultsTable>();
+  g.results_table->standings = *g.standings;
+  if (g.skin_catalogue) g.results_table->skins = *g.skin_catalogue;
+  for (int i = 0; i < 2 * kTableRows; ++i) g.results_table->rows.push_back(table_row(ui, table, i));
+  podium(ui, table, *g.results_table);
+}
 
 // Qualified / eliminated / winner: the headline, the round, the reward box and its buttons.
 void level_complete_screen(Scene& s, UiBuilder& ui, GameObject& gameplay_ui, GameScene& g) {
@@ -22,7 +88,7 @@ void level_complete_screen(Scene& s, UiBuilder& ui, GameObject& gameplay_ui, Gam
       ui.rect("RoundBox", result_go.transform(), {0.5f, 1}, {1000, 120}, {0, -480});
   g.result->text_rank = ui.text(round_rt, "", 70);
   RectTransform& reward_rt =
-      ui.rect("RewardBox", result_go.transform(), {0.5f, 0.5f}, {800, 300}, {0, 60});
+      ui.rect("RewardBox", result_go.transform(), {0.5f, 1}, {800, 300}, {0, -480});
   ui.image(reward_rt, {1, 1, 1, 0.15f}, ui.round());
   GameObject& title_box = title_rt.game_object();
   GameObject& round_box = round_rt.game_object();
@@ -39,6 +105,7 @@ void level_complete_screen(Scene& s, UiBuilder& ui, GameObject& gameplay_ui, Gam
       ui.button("Close", result_go.transform(), {0.5f, 0}, {420, 150}, {0, 200}, "OK", kPaper);
   g.result->next_button =
       ui.button("Next", result_go.transform(), {0.5f, 0}, {620, 190}, {0, 260}, "NEXT ROUND", kSun);
+  results_table(ui, result_go, g);
   g.result->collect_button->on_click.add_listener(*g.result, &game::LevelCompleteUI::on_collect_ad);
   g.result->close_button->on_click.add_listener(*g.result, &game::LevelCompleteUI::on_close_button);
   g.result->next_button->on_click.add_listener(*g.result, &game::LevelCompleteUI::on_next_button);

@@ -17,6 +17,7 @@
 #include "game/character/player_skin_controller.h"
 #include "game/customization/ui_3d_panel.h"
 #include "game/flow/gameplay_controller.h"
+#include "game/flow/race_standings.h"
 #include "game/ui/camera_ui_3d.h"
 #include "game/ui/global_canvas.h"
 
@@ -59,6 +60,8 @@ void build_world(Scene& s, const std::vector<CourseSettings>& courses, GameScene
   g.match = &gameplay.add_component<game::GameplayController>();
   g.bots = &gameplay.add_component<game::BotsManager>();
   g.bots->player_prefab = character_template("Bot");
+  g.standings = &gameplay.add_component<game::RaceStandings>();
+  g.standings->match = *g.match;
   GameObject& player_go =
       game::build_character(s, character_parts("Player"), &gameplay.transform());
   g.player = player_go.get_component<game::PlayerController>();

@@ -1,0 +1,157 @@
+// The race's screens in the built game scene: the results table after a round the bots raced,
+// and watching the rest of a round once the player is out.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ad_network_scope.h"
+#include "content/game_scene.h"
+#include "engine/ads/test_ad_network.h"
+#include "engine/ui/event_system.h"
+#include "game/bots/bots_manager.h"
+#include "game/camera/camera_controller.h"
+#include "game/character/player_controller.h"
+#include "game/flow/gameplay_controller.h"
+#include "game/flow/level_complete_ui.h"
+#include "game/flow/race_standings.h"
+#include "game/flow/results_table.h"
+#include "game/flow/watch_controller.h"
+#include "game/profile/data_manager.h"
+#include "test_world.h"
+
+namespace {
+
+using game::GameState;
+
+struct RaceWorld : ::testing::Test {
+  std::shared_ptr<engine::ads::TestAdNetwork> net = std::make_shared<engine::ads::TestAdNetwork>();
+  AdNetworkScope scope{net};
+  TestWorld w;
+  content::GameScene g = content::build_game_scene(w.scene);
+
+  void tap(const std::string& path) {
+    ASSERT_NE(w.scene.find(path), nullptr) << path;
+    w.scene.service<engine::EventSystem>().tap(path);
+    w.run_frames(1);
+  }
+  /// Past the tutorial, into round 0's race, then `seconds` of racing with the player standing.
+  void race(float seconds) {
+    game::DataManager::instance().user_data.tuto_done = true;
+    w.run_seconds(1.2f);
+    tap("GlobalCanvas/MainMenu/Play");
+    w.run_seconds(game::GameplayController::kMatchmakingTime +
+                  game::GameplayController::kCountdownTime + 0.3f);
+    ASSERT_EQ(g.match->gameState(), GameState::GO);
+    w.run_seconds(seconds);
+  }
+  /// Gives the round up and waits for the result screen.
+  void leave() {
+    tap("GlobalCanvas/GameplayUI/Go/Leave");
+    w.run_seconds(0.5f);
+    ASSERT_TRUE(g.result->game_object().active_in_hierarchy());
+  }
+  std::vector<std::string> table_texts() const {
+    std::vector<std::string> out;
+    for (const game::ResultsRow& row : g.results_table->rows)
+      if (row.row->active_self())
+        out.push_back(row.place->text + " " + row.name->text + " " + row.time->text);
+    return out;
+  }
+};
+
+TEST_F(RaceWorld, TheTableListsTheRoundInFinishingOrderWithThePlayerHighlighted) {
+  race(54);  // round 0's first bots finish after some 50 s
+  const int finished = g.match->get_winners_count();
+  ASSERT_GT(finished, 0) << "some bots have finished";
+  ASSERT_LT(finished, g.match->get_winners_max()) << "and slots are left";
+  leave();
+  const auto& rows = g.results_table->rows;
+  const int racers = 1 + g.bots->bot_count;
+  int shown = 0, highlighted = 0, marked = 0;
+  float last_time = 0;
+  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+    const game::ResultsRow& row = rows[static_cast<std::size_t>(i)];
+    if (!row.row->active_self()) continue;
+    ++shown;
+    if (row.back->color == g.results_table->player_color) {
+      ++highlighted;
+      EXPECT_EQ(row.name->text, game::DataManager::instance().user_data.name);
+      EXPECT_EQ(row.time->text, "out") << "the player left";
+    }
+    if (i < finished) {
+      EXPECT_EQ(row.place->text, std::to_string(i + 1));
+      const float t = std::stof(row.time->text);
+      EXPECT_GE(t, last_time) << "finishing order";
+      last_time = t;
+      EXPECT_TRUE(row.mark->active_self()) << "a finish before the slots filled qualifies";
+      ++marked;
+    } else {
+      EXPECT_EQ(row.place->text, "-");
+      EXPECT_FALSE(row.mark->active_self());
+    }
+    EXPECT_TRUE(row.icon->sprite) << "every row has its racer's skin";
+  }
+  EXPECT_EQ(shown, racers);
+  EXPECT_EQ(highlighted, 1);
+  EXPECT_EQ(marked, finished);
+  EXPECT_FALSE(g.results_table->podium_object->active_self()) << "a podium after the final only";
+}
+
+TEST_F(RaceWorld, WatchingFollowsTheLeaderSwitchesAndReturnsTheResultAsItWasPayingNothing) {
+  race(3);
+  leave();
+  const auto profile_before = game::DataManager::instance().user_data;
+  const auto table_before = table_texts();
+  ASSERT_TRUE(g.watch->watch_button->active_self()) << "bots are still running";
+  tap("GlobalCanvas/GameplayUI/Result/Watch");
+  ASSERT_TRUE(g.watch->watching());
+  EXPECT_FALSE(g.result->game_object().active_self());
+  EXPECT_TRUE(g.watch->bar->active_self());
+  w.run_seconds(1);
+  auto running = g.standings->running_by_lead();
+  ASSERT_GE(running.size(), 2u);
+  EXPECT_EQ(g.watch->watched(), running[0]) << "the leader first";
+  EXPECT_EQ(g.camera_rig->get_target(), &running[0]->transform());
+  EXPECT_NE(g.watch->bar_text->text.find("Watching"), std::string::npos);
+
+  tap("GlobalCanvas/GameplayUI/Watching/Bar/Behind");
+  running = g.standings->running_by_lead();
+  EXPECT_EQ(g.watch->watched(), running[1]);
+  EXPECT_EQ(g.camera_rig->get_target(), &running[1]->transform());
+  tap("GlobalCanvas/GameplayUI/Watching/Bar/Ahead");
+  EXPECT_EQ(g.watch->watched(), g.standings->running_by_lead()[0]);
+
+  // The round goes on until its slots fill (or the watch time runs out).
+  w.run_seconds(game::WatchController::kMaxWatchTime + 1);
+  EXPECT_FALSE(g.watch->watching());
+  EXPECT_TRUE(g.result->game_object().active_self());
+  EXPECT_FALSE(g.watch->bar->active_self());
+  EXPECT_EQ(table_texts(), table_before) << "the result screen comes back as it was";
+  EXPECT_EQ(g.result->get_ui_type(), game::LevelCompleteUI::UI_TYPE::LOST);
+  EXPECT_FALSE(g.result->has_paid());
+  EXPECT_EQ(game::DataManager::instance().user_data, profile_before) << "watching pays nothing";
+  for (const auto& bot : g.bots->get_player_bots()) {
+    if (bot && bot->player_state == game::PlayerState::GO) {
+      EXPECT_FALSE(bot->game_object().active_self()) << "the bots are out of the race again";
+    }
+  }
+  EXPECT_EQ(g.match->gameState(), GameState::LOST);
+}
+
+TEST_F(RaceWorld, NoWatchingWhenNobodyIsLeftAndTheResultsButtonEndsAWatch) {
+  race(3);
+  leave();
+  tap("GlobalCanvas/GameplayUI/Result/Watch");
+  ASSERT_TRUE(g.watch->watching());
+  tap("GlobalCanvas/GameplayUI/Watching/Results");
+  EXPECT_FALSE(g.watch->watching());
+  EXPECT_TRUE(g.result->game_object().active_self());
+  // Leaving the result screen for the main menu puts the button away.
+  tap("GlobalCanvas/GameplayUI/Result/Close");
+  w.run_seconds(2.5f);
+  EXPECT_FALSE(g.watch->can_watch());
+}
+
+}  // namespace
