@@ -2,7 +2,15 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <thread>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/stack.h>
+
+#include <cstdint>
+#endif
 
 #include "engine/platform/app.h"
 #include "engine/platform/sdl_window.h"
@@ -65,7 +73,9 @@ bool FrameLoop::step() {
   if (!backend_.begin_frame(scene_)) return false;
   if (backend_.paused()) {
     // Nothing moves while the player is away; the last frame stays on screen.
+#ifndef __EMSCRIPTEN__
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+#endif
     return true;
   }
   for (FrameClient* c : clients_) c->before_tick(scene_);
@@ -86,21 +96,90 @@ bool FrameLoop::work_done() const {
   return any;
 }
 
-RunEnd FrameLoop::run(const Limits& limits) {
-  for (;;) {
-    if (!step()) return RunEnd::CLOSED;
-    if (interrupt_signal() != 0) return RunEnd::INTERRUPTED;
-    for (const FrameClient* c : clients_) {
-      if (auto f = c->failure()) {
-        failure_ = *f;
-        return RunEnd::FAILED;
-      }
+std::optional<RunEnd> FrameLoop::turn(const Limits& limits) {
+  if (!step()) return RunEnd::CLOSED;
+  if (interrupt_signal() != 0) return RunEnd::INTERRUPTED;
+  for (const FrameClient* c : clients_) {
+    if (auto f = c->failure()) {
+      failure_ = *f;
+      return RunEnd::FAILED;
     }
-    if (work_done()) return RunEnd::WORK_DONE;
-    if (limits.reached(scene_.time().time_precise(), frames_)) return RunEnd::LIMIT;
-    if (scene_.service<engine::App>().quit_requested()) return RunEnd::QUIT;
-    if (!backend_.paused()) backend_.end_frame();
   }
+  if (work_done()) return RunEnd::WORK_DONE;
+  if (limits.reached(scene_.time().time_precise(), frames_)) return RunEnd::LIMIT;
+  if (scene_.service<engine::App>().quit_requested()) return RunEnd::QUIT;
+  if (!backend_.paused()) backend_.end_frame();
+  return std::nullopt;
 }
+
+#ifdef __EMSCRIPTEN__
+namespace {
+
+// clang-format off
+EM_JS(void, rr_set_stack_pointer, (std::uintptr_t sp), { stackRestore(sp); });
+// clang-format on
+
+struct Running {
+  FrameLoop* loop;
+  Limits limits;
+  std::uintptr_t stack;  // where the frames of the run's caller end
+  const char* end = nullptr;
+};
+Running running;
+
+__attribute__((noinline)) void run_turn() {
+  // A page may hold the loop and let it run a frame at a time (the smoke test's browser does, to
+  // play recorded input frame for frame).
+  if (!EM_ASM_INT({ return Module.rrStep ? Module.rrStep() : 1; })) return;
+  running.end = running.loop->turn_for_page(running.limits);
+}
+
+// One animation frame. The exception that ended main's call (see `run`) left the stack pointer
+// inside the frames of the run's caller, which still hold the scene: the page's start moves it
+// below them (web/pre.js), and so does the first frame should anything have come first. This
+// function keeps nothing on the stack itself.
+void animation_frame(void*) {
+  if (emscripten_stack_get_current() > running.stack) rr_set_stack_pointer(running.stack);
+  run_turn();
+  if (!running.end) return;
+  emscripten_cancel_main_loop();
+  EM_ASM(
+      {
+        if (Module.onRunEnd) Module.onRunEnd(UTF8ToString($0));
+      },
+      running.end);
+}
+
+}  // namespace
+
+const char* FrameLoop::turn_for_page(const Limits& limits) {
+  const std::optional<RunEnd> end = turn(limits);
+  if (!end) return nullptr;
+  if (*end == RunEnd::FAILED) std::fprintf(stderr, "round-rush: %s\n", failure_.c_str());
+  static const char* const names[] = {"limit", "work_done", "closed",
+                                      "quit",  "failed",    "interrupted"};
+  return names[static_cast<int>(*end)];
+}
+
+// In a page the browser runs the loop: one turn per animation frame. This call never returns to
+// its caller: emscripten ends main's call with an exception, and the caller's frames (the scene,
+// the session, the window) stay in memory as they are while the page lives. When the run ends
+// the page hears why through Module.onRunEnd.
+RunEnd FrameLoop::run(const Limits& limits) {
+  // A margin below this call's own frame.
+  running = {this, limits, (emscripten_stack_get_current() - 4096) & ~std::uintptr_t{15}};
+  // Everything the page calls into the game from now on (its events, its questions, the frames)
+  // runs on the stack below this point (web/pre.js moves the stack pointer there once main is
+  // left).
+  EM_ASM({ Module.rrStack = $0; }, running.stack);
+  emscripten_set_main_loop_arg(animation_frame, nullptr, 0, 1);
+  return RunEnd::CLOSED;  // not reached
+}
+#else
+RunEnd FrameLoop::run(const Limits& limits) {
+  for (;;)
+    if (const std::optional<RunEnd> end = turn(limits)) return *end;
+}
+#endif
 
 }  // namespace app

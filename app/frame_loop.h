@@ -143,6 +143,13 @@ class FrameLoop {
 
  private:
   bool work_done() const;
+  /// One turn of `run`: a frame, then why the run ends if it does.
+  std::optional<RunEnd> turn(const Limits& limits);
+#ifdef __EMSCRIPTEN__
+ public:
+  /// A turn of the page's loop: the name of the run's end once it ends, else null.
+  const char* turn_for_page(const Limits& limits);
+#endif
 
   engine::Scene& scene_;
   FrameBackend& backend_;

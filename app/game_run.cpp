@@ -293,8 +293,8 @@ int run_window(const Options& o, std::optional<InputScript>& script, RunReport& 
     std::exception_ptr build_failure;
     bool built = false;
     std::promise<std::pair<int, int>> opened;  // the drawable's size; 0 x 0 when none opened
-    std::thread builder([&o, &scene, &script, &report, &s, &built, &build_failure, built_info, info,
-                         drawable = opened.get_future()]() mutable {
+    auto build = [&o, &scene, &script, &report, &s, &built, &build_failure, built_info, info,
+                  drawable = opened.get_future()]() mutable {
       try {
         built = try_set_up(o, scene, script, report, s, built_info ? built_info : info);
         const auto [width, height] = drawable.get();
@@ -305,7 +305,10 @@ int run_window(const Options& o, std::optional<InputScript>& script, RunReport& 
       } catch (...) {
         build_failure = std::current_exception();
       }
-    });
+    };
+#ifndef __EMSCRIPTEN__
+    std::thread builder(std::move(build));
+#endif
     std::pair<int, int> drawable_size{0, 0};
     try {
       window = std::make_unique<engine::SdlWindow>(o.window);
@@ -315,6 +318,9 @@ int run_window(const Options& o, std::optional<InputScript>& script, RunReport& 
       status = 1;
     }
     opened.set_value(drawable_size);  // the builder wakes the scene, or (no window) just ends
+#ifdef __EMSCRIPTEN__
+    build();  // a page has one thread (threads need headers a plain static host does not send)
+#endif
     // The backend's shaders compile meanwhile too; it joins the renderer once the scene is built.
     std::unique_ptr<engine::GlRenderBackend> gl;
     if (status == 0) {
@@ -329,7 +335,9 @@ int run_window(const Options& o, std::optional<InputScript>& script, RunReport& 
         status = 1;
       }
     }
+#ifndef __EMSCRIPTEN__
     builder.join();
+#endif
     if (built_info) std::fclose(built_info);
     if (gl) {
       std::fprintf(info, "Round Rush: %s window %dx%d, %s\n", window->video_driver().c_str(),

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -75,8 +76,28 @@ std::vector<std::string_view> words(std::string_view s) {
 bool parse_number(std::string_view s, double& out) {
   if (s.empty()) return false;
   if (s.front() == '+') s.remove_prefix(1);
+#if defined(__cpp_lib_to_chars)
   const auto r = std::from_chars(s.data(), s.data() + s.size(), out, std::chars_format::fixed);
   return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
+#else
+  // A standard library without floating-point from_chars (the browser build's): the same fixed
+  // form checked here, then read by strtod (the game never changes the C locale).
+  std::size_t digits = 0, points = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c >= '0' && c <= '9')
+      ++digits;
+    else if (c == '.')
+      ++points;
+    else if (c != '-' || i != 0)
+      return false;
+  }
+  if (digits == 0 || points > 1) return false;
+  const std::string text(s);
+  char* end = nullptr;
+  out = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size() && std::isfinite(out);
+#endif
 }
 
 /// A time in seconds, "2.5" or "2.5s", from 0 up to kLongestScriptTime.

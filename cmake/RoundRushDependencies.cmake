@@ -1,5 +1,11 @@
 # Every library comes from Debian's packages (tools/setup.sh installs them); nothing is downloaded.
 # Backends inside engine/ are the only code that includes these libraries' headers.
+# The browser build (emscripten) makes the same targets its own way.
+if(EMSCRIPTEN)
+  include(RoundRushWeb)
+  return()
+endif()
+
 find_package(PkgConfig REQUIRED)
 find_package(glm REQUIRED CONFIG)
 find_package(nlohmann_json 3.11 REQUIRED CONFIG)

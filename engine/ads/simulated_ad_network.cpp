@@ -97,7 +97,10 @@ struct SimulatedAdNetwork::Core {
             real_due(delay), next_seq++,   std::move(fire)};
     timers.push_back(std::move(t));
     if (config.clock == Clock::REAL) {
+#ifndef __EMSCRIPTEN__
+      // In a page (one thread) `update` fires the real-time timers that are due instead.
       if (!worker.joinable()) worker = std::thread([this] { run_worker(); });
+#endif
       wake.notify_all();
     }
   }
@@ -298,6 +301,12 @@ void SimulatedAdNetwork::update(const AdEventChannel& channel, float dt) {
     due = core_->take_due([&channel](const Core::Timer& t) {
       return t.clock == Clock::GAME && t.channel.get() == &channel && t.remaining <= 1e-6;
     });
+#ifdef __EMSCRIPTEN__
+    const auto now = SteadyClock::now();
+    for (auto& t : core_->take_due(
+             [now](const Core::Timer& t) { return t.clock == Clock::REAL && t.due <= now; }))
+      due.push_back(std::move(t));
+#endif
     auto& s = core_->showing;
     if (s && s->clock == Clock::GAME && s->ad->channel().get() == &channel) s->elapsed += dt;
   }

@@ -8,12 +8,23 @@
 #include <thread>
 
 #include "engine/audio/headless_audio_backend.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/audio/openal_audio_backend.h"
+#else
 #include "engine/audio/mixer_audio_backend.h"
+#endif
 #include "engine/core/log.h"
 
 namespace engine {
 
 namespace {
+
+// The sound card's backend: SDL2_mixer on the desktop, OpenAL (the page's Web Audio) in a browser.
+#ifdef __EMSCRIPTEN__
+using CardBackend = OpenAlAudioBackend;
+#else
+using CardBackend = MixerAudioBackend;
+#endif
 
 /// Whether SDL_AUDIODRIVER=dummy keeps these options headless (said in one log line).
 bool dummy_refused(const AudioOptions& options) {
@@ -27,7 +38,7 @@ bool dummy_refused(const AudioOptions& options) {
 
 /// What a background open gave: the mixer, or why there is none.
 struct AudioDevice::Opened {
-  std::unique_ptr<MixerAudioBackend> mixer;
+  std::unique_ptr<CardBackend> mixer;
   std::string error;
 };
 
@@ -49,8 +60,7 @@ bool AudioDevice::open(const AudioOptions& options) {
   if (!headless_) return true;
   if (dummy_refused(options)) return false;
   Opened opened;
-  opened.mixer =
-      MixerAudioBackend::open(options.frequency, options.voices_per_source, opened.error);
+  opened.mixer = CardBackend::open(options.frequency, options.voices_per_source, opened.error);
   const bool ok = opened.mixer != nullptr;
   take(std::move(opened));
   return ok;
@@ -69,21 +79,26 @@ void AudioDevice::open_in_background() {
   opening_ = std::make_unique<Opening>();
   std::promise<Opened> promise;
   opening_->result = promise.get_future();
-  opening_->thread = std::thread([options, promise = std::move(promise)]() mutable {
+  auto open_card = [options, promise = std::move(promise)]() mutable {
     Opened opened;
     bool audio_left_up = false;
     try {
-      opened.mixer = MixerAudioBackend::open(options.frequency, options.voices_per_source,
-                                             opened.error, &audio_left_up);
+      opened.mixer = CardBackend::open(options.frequency, options.voices_per_source, opened.error,
+                                       &audio_left_up);
     } catch (const std::exception& e) {
       opened.error = e.what();
     }
     promise.set_value(std::move(opened));
     // Nobody waits for this but the end of the run: ALSA's device watcher takes up to 0.1 s to
     // stop.
-    if (audio_left_up) MixerAudioBackend::shut_audio_system();
-    MixerAudioBackend::end_thread();
-  });
+    if (audio_left_up) CardBackend::shut_audio_system();
+    CardBackend::end_thread();
+  };
+#ifdef __EMSCRIPTEN__
+  open_card();  // a page's threads need headers a plain static host does not send
+#else
+  opening_->thread = std::thread(std::move(open_card));
+#endif
 }
 
 void AudioDevice::poll() {
@@ -121,7 +136,7 @@ void AudioDevice::use_headless() {
   wanted_.reset();
   if (opening_) {
     settle();
-    opening_->thread.join();
+    if (opening_->thread.joinable()) opening_->thread.join();
     opening_.reset();
   }
   if (headless_) return;

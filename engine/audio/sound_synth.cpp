@@ -174,6 +174,12 @@ class SoundCache {
   }
 
   void prepare(const std::vector<std::string>& names) {
+#ifdef __EMSCRIPTEN__
+    // A page has one thread (threads need headers a plain static host does not send): each
+    // sound is made when first asked for.
+    (void)names;
+    return;
+#endif
     auto jobs = std::make_shared<std::vector<Job>>();
     {
       std::lock_guard<std::mutex> lock(mutex_);

@@ -29,7 +29,12 @@ float FramePacer::wait() {
     deadline_ = last_ = Clock::now();
     return 1.0f / static_cast<float>(fps_);
   }
+#ifdef __EMSCRIPTEN__
+  // In a page the browser's animation frames pace the loop; a sleep here would only spin.
+  next_frame(Clock::now());
+#else
   std::this_thread::sleep_until(next_frame(Clock::now()));
+#endif
   const Clock::time_point now = Clock::now();
   const float dt = std::chrono::duration<float>(now - last_).count();
   last_ = now;

@@ -10,7 +10,11 @@
 
 #include "engine/core/log.h"
 #include "engine/storage/memory_store.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/storage/local_storage_store.h"
+#else
 #include "engine/storage/sqlite_store.h"
+#endif
 
 namespace engine {
 
@@ -55,6 +59,11 @@ std::filesystem::path default_cache_dir() {
 }
 
 std::unique_ptr<KeyValueStore> open_store(const StorageSettings& settings) {
+#ifdef __EMSCRIPTEN__
+  // In the browser the profile lives in the page's localStorage, whatever the data directory.
+  (void)settings;
+  return LocalStorageStore::open();
+#else
   const std::filesystem::path dir =
       settings.data_dir.empty() ? default_data_dir() : settings.data_dir;
   std::error_code ec;
@@ -64,6 +73,7 @@ std::unique_ptr<KeyValueStore> open_store(const StorageSettings& settings) {
   if (!std::filesystem::is_directory(dir, ec))
     throw StorageError("cannot use the data directory " + dir.string() + ": it is not a directory");
   return SqliteStore::open(dir / kStoreFileName);
+#endif
 }
 
 KeyValueStore& storage() {
