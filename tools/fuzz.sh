@@ -3,6 +3,8 @@
 # all at once, each for SECONDS of fuzzing (default 60). With 0 it fuzzes nothing: every target
 # runs once over each file of its seed corpus, so a crash found once stays fixed (./test.sh does
 # this). New inputs go to build-fuzz/corpus/<target>/, crashing ones to build-fuzz/crashes/.
+# One input that runs longer than RR_FUZZ_TIMEOUT seconds (default 10) counts as a hang and fails
+# the run, in both modes (libFuzzer's -timeout).
 #   tools/fuzz.sh [SECONDS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,6 +15,10 @@ case "$seconds" in
   '' | *[!0-9]*) echo "fuzz.sh: SECONDS must be a whole number, not '$seconds'" >&2; exit 2 ;;
 esac
 build=${RR_FUZZ_BUILD_DIR:-build-fuzz}
+timeout=${RR_FUZZ_TIMEOUT:-10}
+case "$timeout" in
+  '' | *[!0-9]* | 0) echo "fuzz.sh: RR_FUZZ_TIMEOUT must be a whole number of seconds above 0, not '$timeout'" >&2; exit 2 ;;
+esac
 jobs=$(nproc 2>/dev/null || echo 2)
 
 command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is missing (tools/setup.sh installs it)" >&2; exit 2; }
@@ -38,7 +44,7 @@ failed=0
 if [ "$seconds" -eq 0 ]; then
   for t in "${targets[@]}"; do
     mapfile -t seeds < <(find "fuzz/corpus/$t" -type f | sort)
-    if "$build/fuzz_$t" -runs=1 "${seeds[@]}" >"$build/$t.replay.log" 2>&1; then
+    if "$build/fuzz_$t" -runs=1 -timeout="$timeout" "${seeds[@]}" >"$build/$t.replay.log" 2>&1; then
       echo "fuzz: $t: ${#seeds[@]} corpus files, no crash"
     else
       echo "fuzz: $t: FAILED over its corpus (see $build/$t.replay.log)" >&2
@@ -53,7 +59,7 @@ mkdir -p "$build/crashes"
 pids=()
 for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t"
-  "$build/fuzz_$t" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048 \
+  "$build/fuzz_$t" -max_total_time="$seconds" -print_final_stats=1 -timeout="$timeout" -rss_limit_mb=2048 \
     -artifact_prefix="$build/crashes/$t-" "$build/corpus/$t" "fuzz/corpus/$t" \
     >"$build/$t.fuzz.log" 2>&1 &
   pids+=($!)
@@ -70,7 +76,7 @@ for t in "${targets[@]}"; do
   crashes=$(find "$build/crashes" -name "$t-*" -type f | wc -l)
   printf '%-18s %8s %14s %10s %8s\n' "$t" "$seconds" "${runs:-?}" "${rate:-?}" "$crashes"
   if [ "$crashes" -ne 0 ] || grep -q 'ERROR: libFuzzer\|ERROR: AddressSanitizer\|runtime error' "$log"; then
-    echo "fuzz: $t crashed; its input is in $build/crashes/ (fix it, then add the input to fuzz/corpus/$t/)" >&2
+    echo "fuzz: $t crashed or hung (over ${timeout} s on one input); its input is in $build/crashes/ (fix it, then add the input to fuzz/corpus/$t/)" >&2
     failed=1
   fi
 done

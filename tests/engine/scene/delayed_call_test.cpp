@@ -45,6 +45,21 @@ TEST(DelayedCalls, RepeatingAndCancel) {
   EXPECT_EQ(j.only("pong").size(), 1u);
 }
 
+TEST(DelayedCalls, ARepeatingCallOfZeroOrTinyRateFiresOnceAFrame) {
+  // A rate of 0 or one far below a frame (a cannon at 1e-30 s) must neither hang the frame nor
+  // fire more than once in it.
+  for (const float rate : {0.0f, 1e-30f, 1e-6f, -0.0f}) {
+    Journal j;
+    TestWorld w;
+    Probe& p = add_probe(w.make("P"), j);
+    w.run_frames(1);
+    p.invoke_repeating("ping", 0, rate);
+    w.run_frames(30);
+    EXPECT_EQ(j.only("ping").size(), 30u) << "rate " << rate;
+    EXPECT_TRUE(p.is_invoking("ping")) << "rate " << rate;
+  }
+}
+
 TEST(DelayedCalls, FireOnInactiveObjectsAndDisabledBehaviours) {
   Journal j;
   TestWorld w;
