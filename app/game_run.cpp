@@ -456,13 +456,16 @@ int run_game(const Options& o) {
 
   int status = o.headless ? run_headless(o, script, report) : run_window(o, script, report);
 
-  // Progress that could not be saved is a failure of the run, whatever else went well.
+  // Progress that could not be saved is a failure of the run, whatever else went well; the
+  // report then shows what the store holds. While saves succeed, that is the record in memory.
   if (game::DataManager::instance().save_failing()) {
     std::fprintf(stderr, "round-rush: the last progress of this run could not be saved in %s\n",
                  store->location().c_str());
     if (status == 0) status = 1;
+    report.profile_after = stored_profile(*store);
+  } else {
+    report.profile_after = profile_json();
   }
-  report.profile_after = stored_profile(*store);
   if (!o.report.empty() && !write_report(o.report, report) && status == 0) status = 1;
   if (report.end == "interrupted") status = 128 + interrupt_signal();
   engine::set_storage(nullptr);

@@ -210,8 +210,10 @@ TEST(BadInput, ScriptsTooLargeOrEndlessAreRefusedBeforeTheRun) {
   }
 }
 
-/// Starts round-rush with `args`, its standard output into `out`; its process id.
-pid_t spawn_round_rush(const std::vector<std::string>& args, const fs::path& out) {
+/// Starts round-rush with `args`, its standard output into `out` and its standard error into
+/// `err`; its process id.
+pid_t spawn_round_rush(const std::vector<std::string>& args, const fs::path& out,
+                       const fs::path& err) {
   std::vector<std::string> argv_text{ROUND_RUSH_EXE};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -221,7 +223,8 @@ pid_t spawn_round_rush(const std::vector<std::string>& args, const fs::path& out
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = -1;
   if (posix_spawn(&pid, ROUND_RUSH_EXE, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
@@ -231,12 +234,17 @@ pid_t spawn_round_rush(const std::vector<std::string>& args, const fs::path& out
 TEST(BadInput, ASignalStopsAHeadlessRunWhichStillWritesItsReport) {
   for (const int sig : {SIGINT, SIGTERM}) {
     TempDir dir;
+    // The report on standard output, so the start's lines go to standard error, unbuffered: the
+    // signal comes once the run is under way (its profile is open), not while it starts.
     const fs::path report = dir / "report.json";
+    const fs::path err = dir / "err";
     const pid_t pid = spawn_round_rush(
-        {"--headless", "--no-save", "--autopilot", "--matches", "1000", "--report", report},
-        dir / "out");
+        {"--headless", "--no-save", "--autopilot", "--matches", "1000", "--report", "-"}, report,
+        err);
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    for (int i = 0; i < 3000 && read_file(err).find("Profile:") == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     kill(pid, sig);
     int raw = 0;
     ASSERT_EQ(waitpid(pid, &raw, 0), pid);
@@ -262,9 +270,9 @@ TEST(BadInput, ADiskThatFillsWhileTheGamePlaysIsStatusOneAndTheReportShowsWhatWa
       "' --headless --frames 1 --data-dir '" + d + "' >/dev/null 2>&1 || exit 78\n" + "'" + exe +
       "' --headless --autopilot --matches 10 --data-dir '" + d + "' --report '" +
       (dir / "report.json").string() + "' 2>'" + (dir / "err").string() + "' >/dev/null &\n" +
-      "pid=$!\n" + "while [ ! -e '" + d + "/profile.db-wal' ]; do sleep 0.01; done\n" +
-      "dd if=/dev/zero of='" + disk.string() + "/fill' bs=4k 2>/dev/null\n" +
-      "wait $pid; echo $? > '" + (dir / "status").string() + "'\n";
+      "pid=$!\n" + "while kill -0 $pid 2>/dev/null && [ ! -e '" + d +
+      "/profile.db-wal' ]; do sleep 0.01; done\n" + "dd if=/dev/zero of='" + disk.string() +
+      "/fill' bs=4k 2>/dev/null\n" + "wait $pid; echo $? > '" + (dir / "status").string() + "'\n";
   write_file(dir / "fill.sh", script);
   const std::string unshare = geteuid() == 0 ? "unshare -m sh " : "unshare -rm sh ";
   const RunResult r = run_command(unshare + quoted(dir / "fill.sh"), dir, true);
