@@ -440,6 +440,13 @@ int run_game(const Options& o) {
   } catch (const engine::StorageError& e) {
     engine::set_storage(nullptr);
     std::fprintf(stderr, "round-rush: %s\n", e.what());
+    // A player who started the game from a launcher sees no standard error: say why in a dialog
+    // (not in runs that drive themselves, which no one is there to dismiss).
+    const bool attended =
+        !o.autopilot && o.script.empty() && o.screenshot.empty() && !o.frames && !o.seconds;
+    if (!o.headless && attended)
+      engine::show_error_box("Round Rush cannot start",
+                             std::string(e.what()) + "\n\nYour saved progress was not changed.");
     return 1;
   }
   const auto& profile = *loaded;

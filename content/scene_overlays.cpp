@@ -53,12 +53,17 @@ void coin_counter(Scene& s, UiBuilder& ui, engine::Transform& root, GameScene& g
 }
 
 void overlays(UiBuilder& ui, engine::Transform& root, GameScene& g) {
-  RectTransform& message = ui.rect("MessageBox", root, {0.5f, 0.5f}, {860, 420});
+  // Room for a few sentences (the load notice of a mended profile) and the OK that dismisses it.
+  RectTransform& message = ui.rect("MessageBox", root, {0.5f, 0.5f}, {940, 860});
   ui.image(message, kPaper, ui.round(), true);
   g.message_box = &message.game_object().add_component<game::UIMessageBox>();
   g.message_box->anim = game::add_panel_fade(message.game_object());
-  g.message_box->messageText = ui.text(ui.full("MessageText", message), "", 56, kInk);
-  message.game_object().set_active(false);
+  g.message_box->messageText =
+      ui.text(ui.rect("MessageText", message, {0.5f, 1}, {880, 620}, {0, -30}), "", 52, kInk);
+  ui.button("Ok", message, {0.5f, 0}, {360, 140}, {0, 40}, "OK", kSun)
+      .on_click.add_listener(*g.message_box, &game::UIMessageBox::hide);
+  // Left active: the box publishes itself and hides on waking, which an inactive object never
+  // does (the box would then have no instance to show a message with).
 
   GameObject& loading_go = ui.panel("Loading", root, true, {0.08f, 0.06f, 0.18f, 0.9f});
   ui.label("Label", loading_go.transform(), {0.5f, 0.5f}, {800, 160}, {0, 0}, "Loading...", 80,

@@ -525,4 +525,9 @@ bool SdlWindow::gles() const {
   return impl_->gles;
 }
 
+bool show_error_box(const std::string& title, const std::string& message) {
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr) ==
+         0;
+}
+
 }  // namespace engine

@@ -99,4 +99,9 @@ class SdlWindow {
   std::unique_ptr<Impl> impl_;
 };
 
+/// Shows `message` in the system's error dialog titled `title` and waits for the player to close
+/// it: what a game started from a desktop launcher has instead of standard error, when it stops
+/// before it has a window. False when no dialog could be shown (no display).
+bool show_error_box(const std::string& title, const std::string& message);
+
 }  // namespace engine

@@ -1,8 +1,14 @@
 #include "engine/storage/sqlite_store.h"
 
 #include <sqlite3.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "engine/core/log.h"
@@ -24,8 +30,52 @@ std::string one_line(std::string text) {
   return text;
 }
 
+// SQLite's reason, with the system's where SQLite's alone would mislead: a full disk shows up as
+// "disk I/O error" when it strikes while the log or its index is made.
 std::string error_text(sqlite3* db) {
-  return one_line(db ? sqlite3_errmsg(db) : "out of memory");
+  if (!db) return "out of memory";
+  const std::string sqlite_says = one_line(sqlite3_errmsg(db));
+  const int system = sqlite3_system_errno(db);
+  if (system == ENOSPC || system == EDQUOT || sqlite3_errcode(db) == SQLITE_FULL)
+    return "the disk is full (" + sqlite_says + ")";
+  if (system == EROFS) return "the file system is read-only (" + sqlite_says + ")";
+  if (system != 0 && sqlite_says.find("I/O error") != std::string::npos)
+    return sqlite_says + " (" + std::strerror(system) + ")";
+  return sqlite_says;
+}
+
+// Why SQLite opened the file read-only, in words the player can act on.
+std::string read_only_reason(const std::filesystem::path& file) {
+  const std::string dir = file.has_parent_path() ? file.parent_path().string() : ".";
+  if (::access(file.c_str(), W_OK) != 0) {
+    if (errno == EROFS)
+      return "the file system holding it is read-only, so progress could not be saved";
+    return "the file is read-only, so progress could not be saved";
+  }
+  if (::access(dir.c_str(), W_OK) != 0)
+    return "its folder " + dir + " is read-only, so progress could not be saved";
+  // The file is writable, yet SQLite will only read it: the header's format versions (bytes 18
+  // and 19, 1 or 2 in any file SQLite writes) say a newer format or damage.
+  std::ifstream in(file, std::ios::binary);
+  char header[20] = {};
+  if (in.read(header, sizeof header)) {
+    const int write_version = static_cast<unsigned char>(header[18]);
+    const int read_version = static_cast<unsigned char>(header[19]);
+    if (write_version > 2 || read_version > 2)
+      return "its header is damaged or from a newer format (byte " +
+             std::string(write_version > 2
+                             ? "18, the write version, is " + std::to_string(write_version)
+                             : "19, the read version, is " + std::to_string(read_version)) +
+             " where 1 or 2 belongs), so it can only be read and progress could not be saved";
+  }
+  return "SQLite opens it read-only, so progress could not be saved";
+}
+
+// Removes `file` when this open made it: a refused store must leave nothing behind, and a
+// read-only connection leaves its log and index files when it closes.
+void remove_if_made(const std::string& file, bool existed_before) {
+  std::error_code ec;
+  if (!existed_before) std::filesystem::remove(file, ec);
 }
 
 // A bound string_view may have a null data pointer, which SQLite would store as NULL, not "".
@@ -71,6 +121,12 @@ bool query_text(sqlite3* db, const char* sql, std::string& row, std::string& err
 std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file) {
   const std::string where = file.string();
   auto failure = [&](const std::string& why) {
+    // However SQLite words it, a start on a disk with no room left is a full disk.
+    struct statvfs fs {};
+    const std::string dir = file.has_parent_path() ? file.parent_path().string() : ".";
+    if (why.find("disk is full") == std::string::npos && ::statvfs(dir.c_str(), &fs) == 0 &&
+        fs.f_bavail == 0)
+      return StorageError("cannot open the store " + where + ": the disk is full (" + why + ")");
     return StorageError("cannot open the store " + where + ": " + why);
   };
 
@@ -85,6 +141,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file
 
   // A log left by a program that died: refusing the file must not fold it in (see `fail`).
   const bool had_log = std::filesystem::exists(where + "-wal", ec);
+  const bool had_index = std::filesystem::exists(where + "-shm", ec);
 
   sqlite3* db = nullptr;
   const int rc =
@@ -95,6 +152,11 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file
     // program left stays as it is; one this open made is removed by the close as usual.
     if (db && had_log) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_close(db);
+    // Nothing was written through this connection, so a log it made is empty; its index is
+    // only shared memory. Left behind (read-only, like the file) they would fail every save once
+    // the file is writable again.
+    remove_if_made(where + "-wal", had_log);
+    remove_if_made(where + "-shm", had_index);
     lock->release_and_remove_if_created();
     return failure(why);
   };
@@ -105,8 +167,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file
   // statement that could write to it runs.
   std::string row, error;
   if (!query_text(db, "PRAGMA schema_version", row, error)) throw fail(error);
-  if (sqlite3_db_readonly(db, "main") == 1)
-    throw fail("the file is read-only, so progress could not be saved");
+  if (sqlite3_db_readonly(db, "main") == 1) throw fail(read_only_reason(file));
   if (!query_text(db, "PRAGMA quick_check", row, error)) throw fail(error);
   if (row != "ok") throw fail("the database is damaged (" + one_line(row) + ")");
   // A "kv" of another shape (a database that is not ours) is refused here, before the switch to
@@ -193,9 +254,20 @@ bool SqliteStore::set(std::string_view key, std::string_view value) {
   sqlite3_bind_text(set_, 1, text_of(key), static_cast<int>(key.size()), SQLITE_STATIC);
   sqlite3_bind_text(set_, 2, text_of(value), static_cast<int>(value.size()), SQLITE_STATIC);
   // Outside an explicit transaction one statement is one transaction of its own.
-  if (sqlite3_step(set_) == SQLITE_DONE) return true;
-  write_error_ = error_text(db_);
-  return false;
+  if (sqlite3_step(set_) != SQLITE_DONE) {
+    write_error_ = error_text(db_);
+    return false;
+  }
+  checkpoint();
+  return true;
+}
+
+void SqliteStore::checkpoint() {
+  // The commit is durable in the log already; copying it into the file at once means a log
+  // that is lost later (a backup of the file alone, a cleaner) loses nothing. A checkpoint that
+  // cannot run now (a reader holds the log, the disk is full) leaves the commit in the log, where
+  // the next one or the close folds it in.
+  sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 bool SqliteStore::has(std::string_view key) const {

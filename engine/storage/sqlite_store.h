@@ -27,7 +27,9 @@ class SqliteStore final : public KeyValueStore {
 
   /// The value under `key`, or `default_value`; throws StorageError when the read fails.
   std::string get(std::string_view key, std::string_view default_value) const override;
-  /// Upserts `key` in one transaction; false when the write fails (`write_error()` says why).
+  /// Upserts `key` in one transaction, then copies the log into the file (a checkpoint), so the
+  /// file alone holds every completed write; false when the write fails (`write_error()` says
+  /// why).
   bool set(std::string_view key, std::string_view value) override;
   /// SQLite's reason for the last failed `set`.
   std::string write_error() const override { return write_error_; }
@@ -41,6 +43,7 @@ class SqliteStore final : public KeyValueStore {
  private:
   SqliteStore(std::filesystem::path path, sqlite3* db, std::unique_ptr<FileLock> lock);
   void prepare_statements();
+  void checkpoint();
   [[noreturn]] void fail_read(std::string_view what) const;
   void log_write_error(std::string_view what, std::string_view key) const;
 

@@ -1,6 +1,8 @@
 #pragma once
 // The app's top-level screens and the switch between them.
 
+#include <cstddef>
+
 #include "engine/scene/behaviour.h"
 #include "engine/scene/object.h"
 
@@ -24,6 +26,9 @@ class SessionManager : public engine::Behaviour {
     GAMEPLAY = 4,    ///< A match is in progress.
   };
 
+  /// Characters per line of the load notice in the message box.
+  static constexpr std::size_t kNoticeColumns = 30;
+
   /// The one session, published on creation.
   static inline engine::Ref<SessionManager> instance;
 
@@ -36,7 +41,8 @@ class SessionManager : public engine::Behaviour {
 
   /// Publishes the session.
   void awake() override;
-  /// Puts the match to rest and opens the main menu (runs before the first frame tick).
+  /// Puts the match to rest and opens the main menu (runs before the first frame tick); shows the
+  /// profile's load notice in the message box when the load mended or set aside the profile.
   void start() override;
   /// Names callable by buttons.
   const engine::MethodTable& methods() const override;

@@ -39,6 +39,7 @@
 #include "game/profile/data_manager.h"
 #include "game/ui/options_ui.h"
 #include "game/ui/play_sound.h"
+#include "game/ui/ui_message_box.h"
 #include "test_world.h"
 
 namespace {
@@ -274,3 +275,45 @@ TEST(GameSceneCourses, ABadCourseFileStopsTheBuild) {
 }
 
 }  // namespace
+
+TEST(GameSceneProfileNotice, AMendedOrSetAsideProfileIsToldOnScreen) {
+  const struct {
+    const char* name;
+    const char* stored;  // null: a first start
+    const char* told;    // part of the message; null: no message
+  } cases[] = {
+      {"first start", nullptr, nullptr},
+      {"the final brace lost",
+       R"({"tuto_done":true,"name":"Ada","coins_count":900,"crowns_count":2,"current_level":0,)"
+       R"("current_skin":1,"skin_unlocked":[true,true,true,true,false,false,false,false,false,)"
+       R"(false,false,false,false,false,false,false,false,false,false,false,false,false,false,)"
+       R"(false],"sound_on":true,"vibration_on":false)",
+       "mended"},
+      {"not a record", "garbage", "new profile"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto net = std::make_shared<engine::ads::TestAdNetwork>();
+    AdNetworkScope scope{net};
+    TestWorld w;
+    if (c.stored) w.store.set(game::DataManager::kUserDataKey, c.stored);
+    content::GameScene g = content::build_game_scene(w.scene);
+    w.run_seconds(1.2f);
+    engine::GameObject* box = &g.message_box->game_object();
+    EXPECT_EQ(box->active_self(), c.told != nullptr);
+    if (!c.told) continue;
+    const std::string text = g.message_box->messageText->text;
+    EXPECT_NE(text.find(c.told), std::string::npos) << text;
+    for (std::size_t from = 0, to; from < text.size(); from = to + 1) {
+      to = std::min(text.find('\n', from), text.size());
+      EXPECT_LE(to - from, game::SessionManager::kNoticeColumns) << "lines fit the box";
+    }
+    if (std::string(c.name) == "the final brace lost") {
+      EXPECT_EQ(game::DataManager::instance().user_data.coins_count, 900);
+    }
+    w.scene.service<engine::EventSystem>().tap("GlobalCanvas/MessageBox/Ok");
+    w.run_seconds(0.6f);
+    EXPECT_FALSE(box->active_self()) << "OK dismisses it";
+    EXPECT_EQ(g.session->get_state(), Screen::MAINMENU);
+  }
+}

@@ -3,6 +3,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -36,6 +40,26 @@ void make_foreign_database(const fs::path& p, const char* sql) {
   EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
   sqlite3_free(error);
   sqlite3_close(db);
+}
+
+// One of our stores with header byte `at` set to `value`.
+void make_damaged_header(const fs::path& p, std::size_t at, unsigned char value) {
+  SqliteStore::open(p)->set("user_data", "saved");
+  std::string bytes = read_file(p);
+  bytes[at] = static_cast<char>(value);
+  write_file(p, bytes);
+}
+
+// Runs `body` in a child process as an ordinary user (root writes to read-only files), with
+// `dir` open to that user; the child's exit status is the test's answer.
+void as_ordinary_user(const fs::path& dir, const std::function<int()>& body) {
+  fs::permissions(dir, fs::perms::all);
+  EXPECT_EXIT(
+      {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(90);
+        std::_Exit(body());
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
@@ -129,6 +153,11 @@ TEST(SqliteStore, RefusesAFileItCannotUseAndLeavesItAlone) {
                                "CREATE TABLE t(key TEXT PRIMARY KEY, value TEXT);"
                                "CREATE VIEW KV AS SELECT key, value FROM t;");
        }},
+      {"header byte 18 damaged",
+       "its header is damaged or from a newer format (byte 18, the write version, is 3",
+       [](const fs::path& p) { make_damaged_header(p, 18, 3); }},
+      {"header byte 18 far off", "byte 18, the write version, is 255",
+       [](const fs::path& p) { make_damaged_header(p, 18, 255); }},
       {"kv is an index", "it holds an index named kv",
        [](const fs::path& p) {
          make_foreign_database(p, "CREATE TABLE t(a TEXT); CREATE INDEX kv ON t(a);");
@@ -166,6 +195,85 @@ TEST(SqliteStore, RefusesAReadOnlyFile) {
   EXPECT_THROW(SqliteStore::open(file), StorageError);
   fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(SqliteStore::open(file)->get("user_data", ""), "saved");
+}
+
+TEST(SqliteStore, ARefusedReadOnlyFileLeavesNothingBehindAndOpensOnceWritable) {
+  TempDir dir;
+  const fs::path file = dir / "profile.db";
+  as_ordinary_user(dir.path(), [&] {
+    SqliteStore::open(file)->set("user_data", "saved");
+    const auto names_before = names_in(dir.path());
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    try {
+      SqliteStore::open(file);
+      std::fprintf(stderr, "opened a read-only file\n");
+      return 1;
+    } catch (const StorageError& e) {
+      if (std::string(e.what()).find("the file is read-only") == std::string::npos) {
+        std::fprintf(stderr, "message: %s\n", e.what());
+        return 2;
+      }
+    }
+    if (names_in(dir.path()) != names_before) {
+      for (const auto& n : names_in(dir.path())) std::fprintf(stderr, "left: %s\n", n.c_str());
+      return 3;
+    }
+    // Writable again: saving works (a log or index left read-only would refuse every write).
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    auto store = SqliteStore::open(file);
+    if (!store->set("user_data", "saved again")) {
+      std::fprintf(stderr, "write failed: %s\n", store->write_error().c_str());
+      return 4;
+    }
+    return store->get("user_data", "") == "saved again" ? 0 : 5;
+  });
+}
+
+TEST(SqliteStore, AFullDiskAtStartIsCalledAFullDisk) {
+  if (geteuid() != 0) GTEST_SKIP() << "a small file system of its own needs root";
+  TempDir dir;
+  EXPECT_EXIT(
+      {
+        // A private mount namespace, so the tiny file system is this child's alone.
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=64k") != 0) {
+          std::fprintf(stderr, "no mount: skipped\n");
+          std::_Exit(0);
+        }
+        const int fd = ::open((dir / "filler").c_str(), O_WRONLY | O_CREAT, 0600);
+        const std::string block(4096, 'x');
+        while (::write(fd, block.data(), block.size()) > 0) {
+        }
+        ::close(fd);
+        try {
+          SqliteStore::open(dir / "profile.db");
+          std::fprintf(stderr, "opened on a full disk\n");
+        } catch (const StorageError& e) {
+          std::fprintf(stderr, "refused: %s\n", e.what());
+          if (std::string(e.what()).find("the disk is full") != std::string::npos) std::_Exit(0);
+        }
+        std::_Exit(1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(SqliteStore, EachWriteReachesTheFileItselfSoALostLogLosesNothing) {
+  TempDir dir;
+  const fs::path file = dir / "profile.db";
+  TempDir copy;
+  EXPECT_EXIT(
+      {
+        auto store = SqliteStore::open(file);
+        store->set("user_data", "first");
+        store->set("user_data", "second");
+        // The file alone, as a crash that also lost the log would leave it.
+        fs::copy_file(file, copy / "profile.db");
+        store.release();
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(SqliteStore::open(copy / "profile.db")->get("user_data", ""), "second");
 }
 
 TEST(SqliteStore, AnEmptyFileBecomesAnEmptyStore) {
