@@ -262,6 +262,38 @@ int run_headless(const Options& o, std::optional<InputScript>& script, RunReport
   return play(o, scene, backend, s, report, nullptr);
 }
 
+/// The OpenGL backend for the window's context, or null (said on standard error) when it cannot
+/// be made. Linked programs are kept between runs: a start on a known driver compiles nothing.
+std::unique_ptr<engine::GlRenderBackend> make_gl_backend(const engine::SdlWindow& window) {
+  try {
+    const std::filesystem::path cache = engine::default_cache_dir();
+    return std::make_unique<engine::GlRenderBackend>(
+        window.gles() ? engine::GlslDialect::GLSL_300_ES : engine::GlslDialect::GLSL_330_CORE,
+        cache.empty() ? cache : cache / "programs");
+  } catch (const engine::RenderError& e) {
+    std::fprintf(stderr, "round-rush: %s\n", e.what());
+    return nullptr;
+  }
+}
+
+/// Plays the built scene in the window until the run ends; returns the exit status.
+int play_window(const Options& o, engine::Scene& scene, Session& s, RunReport& report,
+                engine::SdlWindow& window, bool fast) {
+  // The sound card opens after the first frame (its sources, made headless while the scene was
+  // built, move to it by themselves): SDL starts its audio only after the video, and the first
+  // picture need not wait for it.
+  if (!fast) {
+    engine::audio_device().open_later();
+    s.sound = std::make_unique<SoundOpener>();
+  }
+  if (o.window_input) window.route_input(scene);
+  const auto timing = fast               ? WindowBackend::Timing::FIXED_FAST
+                      : o.fixed_frames() ? WindowBackend::Timing::FIXED_PACED
+                                         : WindowBackend::Timing::MEASURED;
+  WindowBackend backend(window, timing);
+  return play(o, scene, backend, s, report, &window);
+}
+
 int run_window(const Options& o, std::optional<InputScript>& script, RunReport& report) {
   std::FILE* info = o.report == "-" ? stderr : stdout;
   // Fixed frames drawn as fast as possible would garble the sound; such runs stay silent.
@@ -323,18 +355,7 @@ int run_window(const Options& o, std::optional<InputScript>& script, RunReport& 
 #endif
     // The backend's shaders compile meanwhile too; it joins the renderer once the scene is built.
     std::unique_ptr<engine::GlRenderBackend> gl;
-    if (status == 0) {
-      try {
-        // Linked programs are kept between runs: a start on a known driver compiles nothing.
-        const std::filesystem::path cache = engine::default_cache_dir();
-        gl = std::make_unique<engine::GlRenderBackend>(
-            window->gles() ? engine::GlslDialect::GLSL_300_ES : engine::GlslDialect::GLSL_330_CORE,
-            cache.empty() ? cache : cache / "programs");
-      } catch (const engine::RenderError& e) {
-        std::fprintf(stderr, "round-rush: %s\n", e.what());
-        status = 1;
-      }
-    }
+    if (status == 0 && !(gl = make_gl_backend(*window))) status = 1;
 #ifndef __EMSCRIPTEN__
     builder.join();
 #endif
@@ -350,21 +371,7 @@ int run_window(const Options& o, std::optional<InputScript>& script, RunReport& 
     }
     if (build_failure) std::rethrow_exception(build_failure);
     if (status == 0 && !built) status = kBadCourseStatus;
-    if (status == 0) {
-      // The sound card opens after the first frame (its sources, made headless while the scene
-      // was built, move to it by themselves): SDL starts its audio only after the video, and
-      // the first picture need not wait for it.
-      if (!fast) {
-        engine::audio_device().open_later();
-        s.sound = std::make_unique<SoundOpener>();
-      }
-      if (o.window_input) window->route_input(scene);
-      const auto timing = fast               ? WindowBackend::Timing::FIXED_FAST
-                          : o.fixed_frames() ? WindowBackend::Timing::FIXED_PACED
-                                             : WindowBackend::Timing::MEASURED;
-      WindowBackend backend(*window, timing);
-      status = play(o, scene, backend, s, report, window.get());
-    }
+    if (status == 0) status = play_window(o, scene, s, report, *window, fast);
     renderer.set_backend(nullptr);  // its GL objects go while the context is still there
   }
   engine::audio_device().use_headless();  // before the window shuts SDL down

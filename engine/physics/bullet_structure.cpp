@@ -139,11 +139,23 @@ void BulletWorld::static_moved(ColliderEntry& e) {
 
 void BulletWorld::rebuild_body(BodyEntry& b) {
   b.needs_rebuild = false;
-  Rigidbody& rb = *b.rb;
-  const Vec3 pos = b.transform->position();
-  const Quat rot = b.transform->rotation();
-  const Quat inv = inverse(rot);
+  gather_parts(b);
+  std::unique_ptr<btCompoundShape> compound;
+  btCollisionShape* shape = body_shape(b, compound);
+  const bool fresh = !b.body;
+  take_out_or_make(b, shape);
+  if (b.compound) retired_compounds_.push_back(std::move(b.compound));
+  b.compound = std::move(compound);
+  const bool was_kinematic = b.kinematic;
+  set_mass(b, *shape);
+  const btTransform pose = put_in(b, fresh, was_kinematic);
+  attach_triggers(b, pose);
+  place_triggers(b);
+}
 
+void BulletWorld::gather_parts(BodyEntry& b) {
+  const Vec3 pos = b.transform->position();
+  const Quat inv = inverse(b.transform->rotation());
   b.solids.clear();
   b.triggers.clear();
   b.remote.clear();
@@ -164,25 +176,26 @@ void BulletWorld::rebuild_body(BodyEntry& b) {
   }
   b.com = total > 0 ? weighted / total
                     : (b.solids.empty() ? Vec3(0) : b.solids.front()->local_position);
+}
 
-  btCollisionShape* shape = nullptr;
-  std::unique_ptr<btCompoundShape> compound;
+btCollisionShape* BulletWorld::body_shape(BodyEntry& b,
+                                          std::unique_ptr<btCompoundShape>& compound) {
   if (b.solids.empty()) {
     if (!b.empty) b.empty = std::make_unique<btEmptyShape>();
-    shape = b.empty.get();
-  } else if (b.solids.size() == 1 && approx(b.solids.front()->local_rotation, identity(), 1e-6f)) {
-    shape = b.solids.front()->shape.get();  // the centre of mass sits on its centre
-  } else {
-    compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.solids.size()));
-    for (ColliderEntry* e : b.solids)
-      compound->addChildShape(
-          btTransform(to_bt(e->local_rotation), to_bt(e->local_position - b.com)), e->shape.get());
-    shape = compound.get();
+    return b.empty.get();
   }
+  if (b.solids.size() == 1 && approx(b.solids.front()->local_rotation, identity(), 1e-6f))
+    return b.solids.front()->shape.get();  // the centre of mass sits on its centre
+  compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.solids.size()));
+  for (ColliderEntry* e : b.solids)
+    compound->addChildShape(btTransform(to_bt(e->local_rotation), to_bt(e->local_position - b.com)),
+                            e->shape.get());
+  return compound.get();
+}
 
-  const bool fresh = !b.body;
-  if (fresh) {
-    btRigidBody::btRigidBodyConstructionInfo info(rb.mass(), nullptr, shape);
+void BulletWorld::take_out_or_make(BodyEntry& b, btCollisionShape* shape) {
+  if (!b.body) {
+    btRigidBody::btRigidBodyConstructionInfo info(b.rb->mass(), nullptr, shape);
     b.body = std::make_unique<btRigidBody>(info);
     b.body->setUserPointer(&b);
     b.body->setUserIndex(kBodyObject);
@@ -196,10 +209,10 @@ void BulletWorld::rebuild_body(BodyEntry& b) {
     b.in_world = b.in_bullet = false;
   }
   b.body->setCollisionShape(shape);
-  if (b.compound) retired_compounds_.push_back(std::move(b.compound));
-  b.compound = std::move(compound);
+}
 
-  const bool was_kinematic = b.kinematic;
+void BulletWorld::set_mass(BodyEntry& b, btCollisionShape& shape) {
+  const Rigidbody& rb = *b.rb;
   b.kinematic = rb.is_kinematic();
   if (b.kinematic) {
     b.body->setMassProps(0, btVector3(0, 0, 0));
@@ -208,7 +221,7 @@ void BulletWorld::rebuild_body(BodyEntry& b) {
     if (b.solids.empty())
       inertia = btVector3(1, 1, 1) * (0.1f * rb.mass());  // a ball of radius 0.5
     else
-      shape->calculateLocalInertia(rb.mass(), inertia);
+      shape.calculateLocalInertia(rb.mass(), inertia);
     b.body->setMassProps(rb.mass(), inertia);
   }
   // setMassProps marks a massless body static; ours are kinematic or dynamic, never static.
@@ -217,8 +230,12 @@ void BulletWorld::rebuild_body(BodyEntry& b) {
        ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT)) |
       (b.kinematic ? btCollisionObject::CF_KINEMATIC_OBJECT : 0));
   b.body->forceActivationState(DISABLE_DEACTIVATION);
+}
 
-  const btTransform pose(to_bt(rot), to_bt(pos + rot * b.com));
+btTransform BulletWorld::put_in(BodyEntry& b, bool fresh, bool was_kinematic) {
+  const Rigidbody& rb = *b.rb;
+  const Quat rot = b.transform->rotation();
+  const btTransform pose(to_bt(rot), to_bt(b.transform->position() + rot * b.com));
   b.body->setCenterOfMassTransform(pose);
   b.body->setInterpolationWorldTransform(pose);  // a kinematic body starts at rest
   if (fresh && !b.kinematic) {
@@ -240,7 +257,10 @@ void BulletWorld::rebuild_body(BodyEntry& b) {
   if (b.in_bullet)
     world_->addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter,
                          btBroadphaseProxy::AllFilter);
+  return pose;
+}
 
+void BulletWorld::attach_triggers(BodyEntry& b, const btTransform& pose) {
   for (ColliderEntry* e : b.triggers) {
     e->offset = btTransform(to_bt(e->local_rotation), to_bt(e->local_position - b.com));
     if (e->own) continue;
@@ -256,7 +276,6 @@ void BulletWorld::rebuild_body(BodyEntry& b) {
                                btBroadphaseProxy::AllFilter);
     e->own = std::move(o);
   }
-  place_triggers(b);
 }
 
 void BulletWorld::readd(btCollisionObject* o) {

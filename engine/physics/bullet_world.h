@@ -217,7 +217,20 @@ class BulletWorld {
   void place_collider(ColliderEntry& e);
   void detach_collider(ColliderEntry& e);
   void make_static(ColliderEntry& e);
+  /// Makes a body's Bullet body anew from its colliders, in these steps:
   void rebuild_body(BodyEntry& b);
+  /// its parts (solids, triggers, parts on other objects) and centre of mass;
+  void gather_parts(BodyEntry& b);
+  /// its shape: empty, its one collider's, or a compound of them (handed out in `compound`);
+  btCollisionShape* body_shape(BodyEntry& b, std::unique_ptr<btCompoundShape>& compound);
+  /// the Bullet body made, or taken out of the world to be changed, with the new shape;
+  void take_out_or_make(BodyEntry& b, btCollisionShape* shape);
+  /// mass, inertia and the kinematic flag;
+  void set_mass(BodyEntry& b, btCollisionShape& shape);
+  /// its pose and velocities, back in the world; returns the pose;
+  btTransform put_in(BodyEntry& b, bool fresh, bool was_kinematic);
+  /// and its triggers' objects, which move along with it.
+  void attach_triggers(BodyEntry& b, const btTransform& pose);
   void refilter_everything();
   void readd(btCollisionObject* o);
   void queue(ColliderEntry& e);

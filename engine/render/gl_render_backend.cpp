@@ -113,9 +113,23 @@ struct GlRenderBackend::Impl {
   /// Finds the uniforms of the programs made so far.
   void locate_uniforms();
   void upload_mesh(PrimitiveType type);
+  /// Compiles (or takes from the cache) the programs the first frame needs, and leaves the
+  /// others for their first draw.
+  void build_programs();
+  /// The primitive meshes, the instance, UI and particle buffers and the white texture.
+  void make_buffers();
   void draw_meshes(const RenderFrame& f);
+  /// The frame's meshes as instances, in batches of one kind (opaque ones grouped, see-through
+  /// ones in their far-to-near order).
+  void batch_meshes(const RenderFrame& f);
+  /// Draws the batches, one instanced call each.
+  void submit_meshes(const RenderFrame& f);
   void draw_particles(const RenderFrame& f);
   void draw_ui(const RenderFrame& f);
+  /// The frame's UI quads as vertices, in batches of one texture and clip.
+  void build_ui_vertices(const RenderFrame& f);
+  /// Draws the UI batches.
+  void submit_ui(const RenderFrame& f);
   void release();
 };
 
@@ -188,7 +202,11 @@ void GlRenderBackend::Impl::upload_mesh(PrimitiveType type) {
 }
 
 void GlRenderBackend::Impl::draw_meshes(const RenderFrame& f) {
-  const Mat4 vp = f.projection * f.view;
+  batch_meshes(f);
+  if (!instances.empty()) submit_meshes(f);
+}
+
+void GlRenderBackend::Impl::batch_meshes(const RenderFrame& f) {
   // Meshes wind counter-clockwise about their outward normals; every mirror on the way to the
   // screen turns that round. The view itself is one (our world is left-handed, the eye space
   // right-handed), and so is a negative scale.
@@ -238,8 +256,10 @@ void GlRenderBackend::Impl::draw_meshes(const RenderFrame& f) {
     in.params[3] = 0;
     instances.push_back(in);
   }
-  if (instances.empty()) return;
+}
 
+void GlRenderBackend::Impl::submit_meshes(const RenderFrame& f) {
+  const Mat4 vp = f.projection * f.view;
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glEnable(GL_CULL_FACE);
@@ -329,6 +349,11 @@ void GlRenderBackend::Impl::draw_particles(const RenderFrame& f) {
 void GlRenderBackend::Impl::draw_ui(const RenderFrame& f) {
   if (f.ui.empty()) return;
   atlas.make_resident(f.ui);
+  build_ui_vertices(f);
+  if (!ui_vertices.empty()) submit_ui(f);
+}
+
+void GlRenderBackend::Impl::build_ui_vertices(const RenderFrame& f) {
   ui_vertices.clear();
   ui_batches.clear();
   for (const UiQuad& q : f.ui) {
@@ -370,8 +395,9 @@ void GlRenderBackend::Impl::draw_ui(const RenderFrame& f) {
       ui_vertices.push_back({q.corners[i].x, q.corners[i].y, uv[i].x, uv[i].y, c.r, c.g, c.b, c.a});
     ui_batches.back().count += 6;
   }
-  if (ui_vertices.empty()) return;
+}
 
+void GlRenderBackend::Impl::submit_ui(const RenderFrame& f) {
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   glUseProgram(ui_program);
@@ -421,38 +447,32 @@ void GlRenderBackend::Impl::release() {
   glDeleteProgram(ui_program);
 }
 
-GlRenderBackend::GlRenderBackend(GlslDialect dialect, const std::filesystem::path& program_dir)
-    : impl_(std::make_unique<Impl>()) {
-  Impl& g = *impl_;
-  if (!glGetString(GL_VERSION)) throw RenderError("no current OpenGL context");
-  g.dialect = dialect;
-  g.program_cache = ProgramCache(program_dir);
-  {
-    // The patterned meshes' and the particles' programs wait for their first draw: the first
-    // frame (a menu) shows neither.
-    const std::string patterned = gl::patterned_mesh_fragment();
-    ProgramBuilder build(dialect, g.program_cache);
-    using When = ProgramBuilder::When;
-    const std::vector<Attribute> mesh_attributes = gl::mesh_attributes();
-    for (int i = 0; i < 2; ++i)
-      build.program(gl::kMeshVertex, i ? patterned.c_str() : gl::kMeshFragment, "mesh",
-                    mesh_attributes, g.mesh_programs[i].program, i ? When::FIRST_DRAW : When::NOW);
-    build.program(gl::kParticleVertex, gl::kParticleFragment, "particle",
-                  {{0, "a_position"}, {1, "a_corner"}, {2, "a_size"}, {3, "a_color"}},
-                  g.particle_program, When::FIRST_DRAW);
-    build.program(gl::kUiVertex, gl::kUiFragment, "UI",
-                  {{0, "a_position"}, {1, "a_uv"}, {2, "a_color"}}, g.ui_program);
-    g.later = build.finish();
-  }
-  g.locate_uniforms();
+void GlRenderBackend::Impl::build_programs() {
+  // The patterned meshes' and the particles' programs wait for their first draw: the first
+  // frame (a menu) shows neither.
+  const std::string patterned = gl::patterned_mesh_fragment();
+  ProgramBuilder build(dialect, program_cache);
+  using When = ProgramBuilder::When;
+  const std::vector<Attribute> mesh_attributes = gl::mesh_attributes();
+  for (int i = 0; i < 2; ++i)
+    build.program(gl::kMeshVertex, i ? patterned.c_str() : gl::kMeshFragment, "mesh",
+                  mesh_attributes, mesh_programs[i].program, i ? When::FIRST_DRAW : When::NOW);
+  build.program(gl::kParticleVertex, gl::kParticleFragment, "particle",
+                {{0, "a_position"}, {1, "a_corner"}, {2, "a_size"}, {3, "a_color"}},
+                particle_program, When::FIRST_DRAW);
+  build.program(gl::kUiVertex, gl::kUiFragment, "UI",
+                {{0, "a_position"}, {1, "a_uv"}, {2, "a_color"}}, ui_program);
+  later = build.finish();
+}
 
-  for (PrimitiveType t : kPrimitiveTypes) g.upload_mesh(t);
-  glGenBuffers(1, &g.instance_vbo);
+void GlRenderBackend::Impl::make_buffers() {
+  for (PrimitiveType t : kPrimitiveTypes) upload_mesh(t);
+  glGenBuffers(1, &instance_vbo);
 
-  glGenVertexArrays(1, &g.ui_vao);
-  glBindVertexArray(g.ui_vao);
-  glGenBuffers(1, &g.ui_vbo);
-  glBindBuffer(GL_ARRAY_BUFFER, g.ui_vbo);
+  glGenVertexArrays(1, &ui_vao);
+  glBindVertexArray(ui_vao);
+  glGenBuffers(1, &ui_vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, ui_vbo);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), nullptr);
   glEnableVertexAttribArray(1);
@@ -463,11 +483,11 @@ GlRenderBackend::GlRenderBackend(GlslDialect dialect, const std::filesystem::pat
                         reinterpret_cast<const void*>(4 * sizeof(float)));
 
   // Room for a busy frame's particles (six corners each), so a burst does not allocate.
-  g.particle_vertices.reserve(6 * 1024);
-  glGenVertexArrays(1, &g.particle_vao);
-  glBindVertexArray(g.particle_vao);
-  glGenBuffers(1, &g.particle_vbo);
-  glBindBuffer(GL_ARRAY_BUFFER, g.particle_vbo);
+  particle_vertices.reserve(6 * 1024);
+  glGenVertexArrays(1, &particle_vao);
+  glBindVertexArray(particle_vao);
+  glGenBuffers(1, &particle_vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, particle_vbo);
   const GLsizei stride = sizeof(ParticleVertex);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
@@ -482,13 +502,23 @@ GlRenderBackend::GlRenderBackend(GlslDialect dialect, const std::filesystem::pat
                         reinterpret_cast<const void*>(6 * sizeof(float)));
   glBindVertexArray(0);
 
-  glGenTextures(1, &g.white);
-  glBindTexture(GL_TEXTURE_2D, g.white);
+  glGenTextures(1, &white);
+  glBindTexture(GL_TEXTURE_2D, white);
   const std::uint8_t white_pixel[4] = {255, 255, 255, 255};
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white_pixel);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
 
+GlRenderBackend::GlRenderBackend(GlslDialect dialect, const std::filesystem::path& program_dir)
+    : impl_(std::make_unique<Impl>()) {
+  Impl& g = *impl_;
+  if (!glGetString(GL_VERSION)) throw RenderError("no current OpenGL context");
+  g.dialect = dialect;
+  g.program_cache = ProgramCache(program_dir);
+  g.build_programs();
+  g.locate_uniforms();
+  g.make_buffers();
   // Straight (not premultiplied) alpha everywhere; the destination alpha stays opaque.
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
