@@ -5,6 +5,29 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# ./play.sh --web [--lan] [--port N]: the browser build, served on 127.0.0.1 (--lan: on every
+# address, for a phone on the same network).
+if [ "${1:-}" = "--web" ]; then
+  shift
+  host=127.0.0.1
+  port=8080
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      --lan) host=0.0.0.0 ;;
+      --port) port="${2:?--port needs a number}"; shift ;;
+      *) echo "play.sh --web: unknown option $1 (--lan, --port N)" >&2; exit 2 ;;
+    esac
+    shift
+  done
+  status=0
+  ./tools/web/build.sh build-web >&2 || status=$?
+  if [ "$status" -eq 3 ]; then
+    echo "play.sh --web: emscripten or chromium cannot be installed on this machine" >&2
+  fi
+  [ "$status" -eq 0 ] || exit "$status"
+  exec node tools/web/serve.mjs build-web/site "$host" "$port"
+fi
+
 ./tools/setup.sh >&2
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

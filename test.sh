@@ -37,4 +37,15 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 echo "== fuzz targets over their seed corpora (clang, libFuzzer)"
 ./tools/fuzz.sh 0
 
+echo "== browser build and its smoke test in headless Chromium"
+# Skipped, with a line saying so, only when emscripten or chromium cannot be installed.
+web_status=0
+RR_JOBS="$jobs" ./tools/web/smoke_test.sh build-web || web_status=$?
+if [ "$web_status" -eq 3 ]; then
+  echo "== web: SKIPPED: emscripten or chromium cannot be installed on this machine"
+elif [ "$web_status" -ne 0 ]; then
+  echo "== web smoke test failed (status $web_status)"
+  exit "$web_status"
+fi
+
 echo "== all tests passed"

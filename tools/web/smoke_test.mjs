@@ -208,7 +208,7 @@ async function main() {
     // 2. The recorded tutorial, frame for frame, by touches.
     await open("?script=tests/tutorial.script&step=1&fullscreen=0", true);
     const fingers = new Map();  // the game's pointer id -> touch point
-    let frames = 0, raceShot = false, winner = "", runEnd = null, raceStart = -1;
+    let frames = 0, resultFrames = 0, raceShot = false, winner = "", runEnd = null, raceStart = -1;
     const deadline = Date.now() + 360 * 1000;
     while (!runEnd) {
       if (Date.now() > deadline) throw new Timeout("the tutorial did not end in time");
@@ -227,6 +227,8 @@ async function main() {
           await cdp.send("Input.dispatchTouchEvent", { type: kind, touchPoints: kind === "touchEnd" || kind === "touchCancel" ? [] : touchPoints });
         }
       }
+      if (frames % 600 === 0) log(`  ${frames} frames, ${(Date.now() - deadline + 360000) / 1000} s`);
+      if (process.env.RR_WEB_DEBUG && frames % 300 === 0) await screenshot(cdp, `debug_${frames}.png`);
       if (frames % 30 === 0) {
         runEnd = await cdp.eval("window.rrRunEnd || null");
         if (raceStart < 0 && await active("GlobalCanvas/GameplayUI/Go/Leave")) raceStart = frames;
@@ -234,15 +236,20 @@ async function main() {
           await screenshot(cdp, "web_race.png");
           raceShot = true;
         }
-        if (await active("GlobalCanvas/GameplayUI/Result")) {
-          const title = await text("GlobalCanvas/GameplayUI/Result/TitleBox");
-          if (title) winner = title;
-        }
+      }
+      // The result screen shows for half a second before the script closes it: looked at in
+      // every frame once the race is on.
+      if (raceStart >= 0 && resultFrames < 25 && await active("GlobalCanvas/GameplayUI/Result")) {
+        // The winner's screen: the crown shows beside the coins (a qualified or lost round has no
+        // crown, and a title instead).
+        if (await active("GlobalCanvas/GameplayUI/Result/RewardBox/Crown"))
+          winner = `coins ${await text("GlobalCanvas/GameplayUI/Result/RewardBox/Coins")}, crowns ${await text("GlobalCanvas/GameplayUI/Result/RewardBox/Crown")}`;
+        if (++resultFrames === 25) await screenshot(cdp, "web_result.png");  // once faded in
       }
     }
-    log(`tutorial played: ${frames} frames, the run ended (${runEnd}), result screen: "${winner}"`);
+    log(`tutorial played: ${frames} frames, the run ended (${runEnd}), the winner screen: ${winner}`);
     if (runEnd !== "work_done") throw new Failure(`the tutorial's run ended with ${runEnd}: ${consoleLines.slice(-5).join(" | ")}`);
-    if (!winner) throw new Failure("the tutorial never reached its result screen");
+    if (winner !== "coins +25, crowns +1") throw new Failure(`the tutorial did not reach the winner screen paying 25 coins and a crown ("${winner}")`);
     if (!raceShot) throw new Failure("the tutorial never showed its race");
 
     // 3. After a reload, the profile holds what the tutorial paid.
