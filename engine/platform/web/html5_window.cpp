@@ -467,6 +467,20 @@ bool SdlWindow::gles() const {
   return true;  // WebGL2 takes GLSL ES 3.00
 }
 
+bool show_error_box(const std::string& title, const std::string& message) {
+  // The page shows it where its loading bar was (or, in a page of another kind, in an alert).
+  const std::string text = title + ": " + message;
+  EM_ASM(
+      {
+        if (Module.showError)
+          Module.showError(UTF8ToString($0));
+        else
+          alert(UTF8ToString($0));
+      },
+      text.c_str());
+  return true;
+}
+
 }  // namespace engine
 
 // What the page may ask about the scene on screen (the smoke test does, from the browser).
