@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
   // What this run read: the checker compares it with what it found after the last kill.
   journaled.line("L " + store->get(game::DataManager::kUserDataKey, ""));
   for (long done = 0; saves < 0 || done < saves; ++done) {
-    switch (r.range(0, 8)) {
+    switch (r.range(0, 9)) {
       case 0:
       case 1:
         dm.update_coins(r.range(1, 500));
@@ -139,8 +139,17 @@ int main(int argc, char** argv) {
       case 5:
         dm.set_name(random_name(r));
         break;
-      case 6:
-        dm.set_skin(r.range(0, game::DataManager::kSkinCount));
+      case 6: {
+        // Wears an owned skin, as the skin screen lets a player (a locked one is mended on load).
+        const int s = r.range(0, game::DataManager::kSkinCount);
+        if (dm.user_data.skin_unlocked[static_cast<std::size_t>(s)])
+          dm.set_skin(s);
+        else
+          dm.set_skin(0);
+        break;
+      }
+      case 7:
+        dm.pay_reward(r.range(0, 1500), r.range(0, 4));  // a result screen's payment
         break;
       default:
         dm.set_sound_vibration(r.range(0, 2) == 1, r.range(0, 2) == 1);
