@@ -61,6 +61,21 @@ void Input::type_text(std::string text) {
   push({InputEventType::TEXT, 0, {}, Key::UNKNOWN, std::move(text)});
 }
 
+int Input::add_event_listener(std::function<void()> fn) {
+  const int id = next_listener_id_++;
+  // Added while the listeners run: it joins once they are done, so the list does not move under
+  // the one that is running.
+  (calling_listeners_ ? added_listeners_ : listeners_).push_back({id, std::move(fn)});
+  return id;
+}
+
+void Input::remove_event_listener(int id) {
+  for (auto* list : {&listeners_, &added_listeners_})
+    for (Listener& l : *list)
+      if (l.id == id) l.id = 0;
+  if (!calling_listeners_) std::erase_if(listeners_, [](const Listener& l) { return l.id == 0; });
+}
+
 std::size_t Input::queued_count() const {
   std::lock_guard lock(mutex_);
   return queue_.size();
@@ -107,6 +122,15 @@ void Input::process_events() {
         break;
     }
   }
+  // A listener may add another (it runs from the next frame) or remove any.
+  calling_listeners_ = true;
+  for (Listener& l : listeners_)
+    if (l.id != 0) l.fn();
+  calling_listeners_ = false;
+  std::erase_if(listeners_, [](const Listener& l) { return l.id == 0; });
+  for (Listener& l : added_listeners_)
+    if (l.id != 0) listeners_.push_back(std::move(l));
+  added_listeners_.clear();
 }
 
 }  // namespace engine

@@ -1,9 +1,12 @@
 #pragma once
 // The platform's input queue. The window backend (or a test, or a script) queues pointer, key and
 // text events; the event step of the next frame tick (step 3) delivers them, in order, to the
-// event system and to behaviours that poll keys.
+// event system and to behaviours that poll keys. Event listeners run in that same step, once the
+// key, pointer and pad state is current, so what they make of it (a stick held by the arrows) is
+// read in the same frame's update, as a finger's drag is.
 
 #include <array>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -80,7 +83,14 @@ class Input : public SceneService {
   /// Set by text fields when they gain or lose focus.
   void set_text_input_active(bool active) { text_input_active_ = active; }
 
-  /// Step 3: moves the queued events into this frame's list and updates the key and pointer state.
+  /// Calls `fn` at the end of every event step, after the frame's events are in (main thread
+  /// only). Returns the id that removes it.
+  int add_event_listener(std::function<void()> fn);
+  /// Removes an event listener; one removed while the listeners run is not called again.
+  void remove_event_listener(int id);
+
+  /// Step 3: moves the queued events into this frame's list, updates the key and pointer state and
+  /// calls the event listeners.
   void process_events() override;
 
  private:
@@ -105,6 +115,14 @@ class Input : public SceneService {
   std::vector<std::pair<int, Vec2>> pointers_;  // the pointers down, by id (a few at most)
   bool text_input_active_ = false;
   Vec2 analog_stick_{0, 0};
+  struct Listener {
+    int id;
+    std::function<void()> fn;
+  };
+  std::vector<Listener> listeners_;        // ids of removed ones are 0 until the list is compacted
+  std::vector<Listener> added_listeners_;  // added while the listeners ran
+  int next_listener_id_ = 1;
+  bool calling_listeners_ = false;
 };
 
 }  // namespace engine

@@ -19,12 +19,9 @@ bool ControlPadDriver::has_jump_button() const {
 }
 
 engine::Vec2 ControlPadDriver::stick_origin() const {
-  // The stick measures the knob from the base's own position (its pivot, in screen pixels on the
-  // overlay canvas), so a finger that lands there drags in exactly the direction asked for.
-  if (!stick_->hide_on_release) {
-    const engine::Vec3 base = stick_->base_transform->transform().position();
-    return {base.x, base.y};
-  }
+  // The stick measures the knob from the base's drawn centre, so a finger that lands there drags
+  // in exactly the direction asked for.
+  if (!stick_->hide_on_release) return stick_->base_transform->screen_rect().center();
   // A floating stick puts its base wherever the finger lands: the middle of its area will do.
   const auto* area = stick_->game_object().get_component<engine::RectTransform>();
   return area ? area->screen_rect().center() : stick_->base_transform->screen_rect().center();

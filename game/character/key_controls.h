@@ -1,19 +1,18 @@
 #pragma once
-// Keys and gamepad on the gameplay controls: arrows or WASD steer through the on-screen stick, as a
-// synthetic finger on it, so a keyboard player reaches the character by the same road as a thumb
-// (and sees the stick move); space raises the jump button's flag, as a press of it does.
+// Keys and gamepad on the gameplay controls: arrows or WASD hold the on-screen stick towards the
+// direction held (the knob shows it), and space raises the jump button's flag, as a press of it
+// does. Both are written in the frame's event step, as a finger's touches are, so the character
+// reads them in the same frame's update and moves in the next physics step.
 
 #include "engine/scene/behaviour.h"
 #include "engine/scene/object.h"
-#include "engine/ui/rect_transform.h"
-#include "game/bots/control_pad_driver.h"
 #include "game/character/player_input.h"
 
 namespace game {
 
-/// Turns held keys into presses on the stick and jumps while the controls are shown.
+/// Turns held keys into a held stick and jumps while the controls are shown.
 /// The window backend maps a gamepad's left stick and d-pad onto the arrows and its A button onto
-/// space, so a pad plays through here as well.
+/// space (and keeps the pad's stick in `Input::analog_stick`), so a pad plays through here as well.
 class KeyControls : public engine::Behaviour {
  public:
   /// The gameplay controls (their object is shown only while a race is on).
@@ -22,15 +21,19 @@ class KeyControls : public engine::Behaviour {
   /// they cancel out.
   engine::Vec2 key_direction() const;
 
-  /// Holds the stick towards the pad's analog stick or the held keys and raises the jump flag on
-  /// space; while the controls are hidden it lets everything go.
-  void update() override;
-  /// Lifts the synthetic finger so nothing stays pressed.
+  /// Starts reading the keys in every event step.
+  void on_enable() override;
+  /// Stops reading them and lets go of the stick, so nothing stays held.
   void on_disable() override;
 
  private:
-  ControlPadDriver driver_;
-  bool made_ = false;
+  /// The event step's work: holds the stick towards the pad's stick or the held keys and raises
+  /// the jump flag on space; while the controls are hidden it lets everything go.
+  void read_keys();
+  /// Lets go of a stick the keys hold.
+  void let_go();
+
+  int listener_ = 0;
   engine::Vec2 held_{0, 0};
 };
 

@@ -11,9 +11,10 @@ namespace game {
 /// The on-screen stick: turns the touches on its area into a direction and a deflection, and tells
 /// a tap, a quick swipe and a held stick drag apart.
 ///
-/// It sits on the touch area (which needs a raycast-target graphic, e.g. a transparent image); the
-/// base and the knob are laid out in the same anchor frame. Finger positions are written into their
-/// world positions (screen pixels on an overlay canvas) and measured by their anchored positions.
+/// It sits on the touch area (which needs a raycast-target graphic, e.g. a transparent image). The
+/// knob follows the finger (screen pixels are world units on an overlay canvas); directions and
+/// distances are measured between the drawn centres of the knob and the base, in the units of the
+/// base's parent, so any pivots and anchors (or a knob laid out inside the base) steer the same.
 class VirtualStick : public engine::Behaviour,
                      public engine::PointerDownHandler,
                      public engine::PointerUpHandler,
@@ -53,10 +54,24 @@ class VirtualStick : public engine::Behaviour,
   /// Switches touch handling on or off; switching off also zeroes the direction and deflection.
   void set_active(bool is_active);
 
+  /// Holds the stick towards `direction` without a finger (keys, a gamepad): `axis` is its
+  /// direction, `velocity` its length up to 1, and the knob is drawn there inside the ring. Does
+  /// nothing while the stick is off or for a zero direction. A finger that lands takes over.
+  void hold(engine::Vec2 direction);
+  /// Ends a hold: direction and deflection zero, the knob back on the centre. Does nothing when
+  /// the stick is not held (a finger's drag is left alone).
+  void let_go();
+  /// Whether a hold is on (since `hold`, until `let_go` or a finger's press).
+  bool is_held() const { return holding_; }
+  /// Whether a finger is down on the stick.
+  bool is_touched() const { return touched_; }
+
   /// Starts active; with `hide_on_release`, hidden until touched.
   void awake() override;
   /// Runs the tap and swipe timers of the current touch.
   void update() override;
+  /// Hidden with the controls: a finger that was on it no longer counts as down.
+  void on_disable() override;
   /// A finger lands: shows the stick (at the finger with `hide_on_release`) and starts a tap.
   void on_pointer_down(const engine::PointerEventData& event) override;
   /// The finger lifts: classifies the touch as a tap or a swipe, recentres or hides the stick and
@@ -73,6 +88,8 @@ class VirtualStick : public engine::Behaviour,
  private:
   /// Shows the base and the knob when `show` and the stick is active, hides them otherwise.
   void show_stick(bool show);
+  /// The frame positions are measured in: the base's parent (null: the world).
+  const engine::Transform* layout_frame() const;
 
   bool _is_swipe = false;
   bool _is_stick = false;
@@ -83,6 +100,8 @@ class VirtualStick : public engine::Behaviour,
   float tap_timer = 0;
   float swipe_timer = 0;
   bool is_drag = false;
+  bool holding_ = false;
+  bool touched_ = false;
 };
 
 }  // namespace game

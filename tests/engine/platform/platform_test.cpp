@@ -124,3 +124,27 @@ TEST(Input, EventsFromAnotherThreadWaitForTheMainThread) {
   ASSERT_EQ(in.frame_events().size(), 1000u);
   EXPECT_EQ(in.frame_events().back().position.x, 999);
 }
+
+TEST(Input, EventListenersRunInTheEventStepBeforeAnyUpdate) {
+  TestWorld w;
+  Input& in = w.scene.service<Input>();
+  KeyProbe& probe = w.make("Probe").add_component<KeyProbe>();
+  std::vector<std::string> order;
+  int second = 0;
+  const int first = in.add_event_listener([&] {
+    order.push_back(std::string("listener ") + (in.key_pressed(Key::SPACE) ? "pressed" : "-") +
+                    " after " + std::to_string(probe.seen.size()) + " updates");
+    // One added while the listeners run waits for the next frame; one removed is not called.
+    if (second == 0) second = in.add_event_listener([&] { order.push_back("second"); });
+  });
+  w.run_frames(1);
+  in.press_key(Key::SPACE);
+  w.run_frames(1);
+  in.remove_event_listener(first);
+  w.run_frames(1);
+  in.remove_event_listener(second);
+  w.run_frames(1);
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"listener - after 0 updates",
+                                      "listener pressed after 1 updates", "second", "second"}));
+}

@@ -1,5 +1,5 @@
-// Keys on the gameplay controls: arrows and WASD steer through the stick, space jumps, only while
-// the controls are shown.
+// Keys on the gameplay controls: arrows and WASD hold the stick (the knob shows the direction),
+// space jumps, only while the controls are shown; a finger on the stick has it to itself.
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,7 @@ struct Controls {
   }
   void hold(std::initializer_list<Key> ks) {
     for (Key k : ks) input.press_key(k);
-    w.run_frames(3);  // the key, then the finger's press and drag
+    w.run_frames(3);  // the first frame holds the stick; the others change nothing
   }
   void let_go(std::initializer_list<Key> ks) {
     for (Key k : ks) input.release_key(k);
@@ -153,4 +153,60 @@ TEST(KeyControls, APadsStickSteersInAnyDirectionBeforeTheKeys) {
   k.input.set_analog_stick({0, 0});
   k.w.run_frames(3);
   EXPECT_NEAR(k.stick.axis.x, -1.0f, 0.02f) << "back to the key held";
+}
+
+namespace {
+Vec2 centre_of(const RectTransform& rt) {
+  return rt.screen_rect().center();
+}
+}  // namespace
+
+TEST(KeyControls, TheKnobShowsTheDirectionHeldInsideTheRing) {
+  const float d = std::sqrt(0.5f);
+  struct Case {
+    std::vector<Key> keys;
+    Vec2 dir;
+  };
+  const Case cases[] = {{{Key::LEFT}, {-1, 0}},
+                        {{Key::DOWN}, {0, -1}},
+                        {{Key::S, Key::A}, {-d, -d}},
+                        {{Key::UP, Key::RIGHT}, {d, d}}};
+  for (const Case& c : cases) {
+    Controls k;
+    k.stick.max_distance = 60;  // inside the 200-unit ring
+    for (Key key : c.keys) k.input.press_key(key);
+    k.w.run_frames(1);
+    const Vec2 off = centre_of(k.knob) - centre_of(k.base);
+    EXPECT_NEAR(off.x, c.dir.x * 60, 0.5f) << static_cast<int>(c.keys[0]);
+    EXPECT_NEAR(off.y, c.dir.y * 60, 0.5f) << static_cast<int>(c.keys[0]);
+    for (Key key : c.keys) k.input.release_key(key);
+    k.w.run_frames(1);
+    EXPECT_LT(engine::length(centre_of(k.knob) - centre_of(k.base)), 0.5f) << "back on the centre";
+    EXPECT_EQ(k.stick.velocity, 0.0f);
+  }
+}
+
+TEST(KeyControls, AFingerOnTheStickHasItToItself) {
+  Controls k;
+  k.hold({Key::RIGHT});
+  ASSERT_NEAR(k.stick.axis.x, 1.0f, 0.02f);
+  // A finger lands and drags up: it steers from the centre, whatever the key holds.
+  const Vec2 centre = centre_of(k.base);
+  k.input.press(centre, 0);
+  k.w.run_frames(1);
+  EXPECT_EQ(k.stick.velocity, 0.0f) << "the press takes the stick over";
+  k.input.move(centre + Vec2(0, 50), 0);
+  k.w.run_frames(2);
+  EXPECT_NEAR(k.stick.axis.y, 1.0f, 0.02f);
+  // Letting go of the key leaves the finger's drag alone.
+  k.let_go({Key::RIGHT});
+  EXPECT_NEAR(k.stick.axis.y, 1.0f, 0.02f);
+  EXPECT_GT(k.stick.velocity, 0.0f);
+  // A key held when the finger lifts steers again.
+  k.hold({Key::LEFT});
+  EXPECT_NEAR(k.stick.axis.y, 1.0f, 0.02f) << "still the finger's";
+  k.input.release(centre + Vec2(0, 50), 0);
+  k.w.run_frames(2);
+  EXPECT_NEAR(k.stick.axis.x, -1.0f, 0.02f);
+  EXPECT_TRUE(k.stick.is_held());
 }
