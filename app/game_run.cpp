@@ -27,7 +27,6 @@
 #include "content/demo_scene.h"
 #include "content/game_scene.h"
 #include "engine/audio/audio_device.h"
-#include "engine/audio/sound_synth.h"
 #include "engine/core/random.h"
 #include "engine/platform/input.h"
 #include "engine/platform/screen.h"
@@ -431,9 +430,6 @@ int run_game(const Options& o) {
   // fork a helper program).
   std::optional<engine::SdlVideoStart> video;
   if (!o.headless) video.emplace();
-  // The game's sounds are made on spare cores while the profile opens and the scene is built,
-  // which asks for them.
-  engine::prepare_synthesized_sounds();
 
   // The profile is the player's progress: when its store cannot be opened the game stops rather
   // than play on and lose what is earned.

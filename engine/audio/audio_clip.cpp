@@ -1,5 +1,8 @@
 #include "engine/audio/audio_clip.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -47,6 +50,8 @@ struct AudioClip::Format {
   int channels = 0;
   int bits = 0;
   std::int64_t frames = 0;
+  std::size_t data_at = 0;
+  bool is_float = false;
 };
 
 std::string AudioClip::parse(std::span<const std::uint8_t> b, Format& out) {
@@ -91,6 +96,8 @@ std::string AudioClip::parse(std::span<const std::uint8_t> b, Format& out) {
       out.channels = channels;
       out.bits = bits;
       out.frames = size / block_align;
+      out.data_at = body;
+      out.is_float = format == kFormatFloat;
       return "";
     }
     if (!fits) break;
@@ -117,6 +124,8 @@ AudioClipRef AudioClip::make(std::string name, std::vector<std::uint8_t> bytes,
   clip->channels_ = f.channels;
   clip->bits_ = f.bits;
   clip->frames_ = f.frames;
+  clip->data_at_ = f.data_at;
+  clip->float_data_ = f.is_float;
   clip->length_ = static_cast<float>(static_cast<double>(f.frames) / f.sample_rate);
   clip->bytes_ = std::move(bytes);
   return clip;
@@ -143,8 +152,11 @@ AudioClipRef AudioClip::load(const std::filesystem::path& path) {
   return make(path.stem().string(), std::move(bytes), path.string());
 }
 
-AudioClipRef AudioClip::from_samples(std::string name, int sample_rate, int channels,
-                                     std::span<const std::int16_t> samples) {
+namespace {
+
+// The WAV image of 16-bit PCM samples.
+std::vector<std::uint8_t> wav_image(int sample_rate, int channels,
+                                    std::span<const std::int16_t> samples) {
   const int ch = channels < 1 ? 1 : channels;
   const std::uint32_t data_size = static_cast<std::uint32_t>(
       samples.size() / static_cast<std::size_t>(ch) * static_cast<std::size_t>(ch) * 2);
@@ -165,15 +177,94 @@ AudioClipRef AudioClip::from_samples(std::string name, int sample_rate, int chan
   put32(out, data_size);
   for (std::size_t i = 0; i < data_size / 2; ++i)
     put16(out, static_cast<std::uint16_t>(samples[i]));
+  return out;
+}
+
+// Reads sample `i` of a PCM or float data block as a float in [-1, 1].
+float read_sample(const std::uint8_t* p, int bits, bool is_float) {
+  switch (bits) {
+    case 8:
+      return (static_cast<float>(p[0]) - 128.0f) / 128.0f;
+    case 16:
+      return static_cast<float>(static_cast<std::int16_t>(p[0] | p[1] << 8)) / 32768.0f;
+    case 24: {
+      std::int32_t v = p[0] | p[1] << 8 | p[2] << 16;
+      if (v & 0x800000) v -= 0x1000000;
+      return static_cast<float>(v) / 8388608.0f;
+    }
+    default: {
+      const std::uint32_t u =
+          static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+      if (is_float) {
+        float f;
+        std::memcpy(&f, &u, 4);
+        return std::isfinite(f) ? std::clamp(f, -1.0f, 1.0f) : 0.0f;
+      }
+      return static_cast<float>(static_cast<double>(static_cast<std::int32_t>(u)) / 2147483648.0);
+    }
+  }
+}
+
+}  // namespace
+
+AudioClipRef AudioClip::from_samples(std::string name, int sample_rate, int channels,
+                                     std::span<const std::int16_t> samples) {
   const std::string label = name;
-  return make(std::move(name), std::move(out), label);
+  return make(std::move(name), wav_image(sample_rate, channels, samples), label);
+}
+
+AudioClipRef AudioClip::deferred(std::string name, int sample_rate, int channels,
+                                 std::int64_t frames,
+                                 std::function<std::vector<std::int16_t>()> make) {
+  std::shared_ptr<AudioClip> clip(new AudioClip());
+  clip->name_ = std::move(name);
+  clip->sample_rate_ = std::max(1, sample_rate);
+  clip->channels_ = std::max(1, channels);
+  clip->bits_ = 16;
+  clip->frames_ = std::max<std::int64_t>(0, frames);
+  clip->data_at_ = 44;
+  clip->length_ = static_cast<float>(static_cast<double>(clip->frames_) / clip->sample_rate_);
+  clip->make_ = std::move(make);
+  clip->made_ = false;
+  return clip;
+}
+
+const std::vector<std::uint8_t>& AudioClip::wav_bytes() const {
+  std::call_once(bytes_once_, [this] {
+    if (!make_) return;
+    std::vector<std::int16_t> samples = make_();
+    samples.resize(static_cast<std::size_t>(frames_) * static_cast<std::size_t>(channels_), 0);
+    bytes_ = wav_image(sample_rate_, channels_, samples);
+    make_ = nullptr;
+    made_ = true;
+  });
+  return bytes_;
+}
+
+bool AudioClip::made() const {
+  return made_;
+}
+
+const std::vector<float>& AudioClip::samples() const {
+  std::call_once(samples_once_, [this] {
+    const std::vector<std::uint8_t>& bytes = wav_bytes();
+    const std::size_t count =
+        static_cast<std::size_t>(frames_) * static_cast<std::size_t>(channels_);
+    const std::size_t width = static_cast<std::size_t>(bits_ / 8);
+    if (data_at_ + count * width > bytes.size()) return;  // cannot happen: checked on load
+    samples_.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+      samples_[i] = read_sample(bytes.data() + data_at_ + i * width, bits_, float_data_);
+  });
+  return samples_;
 }
 
 bool AudioClip::save(const std::filesystem::path& path) const {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (out)
-    out.write(reinterpret_cast<const char*>(bytes_.data()),
-              static_cast<std::streamsize>(bytes_.size()));
+    out.write(reinterpret_cast<const char*>(wav_bytes().data()),
+              static_cast<std::streamsize>(wav_bytes().size()));
   if (!out) {
     log().error("Cannot write sound '" + path.string() + "'");
     return false;

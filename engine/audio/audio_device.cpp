@@ -13,6 +13,7 @@
 #else
 #include "engine/audio/mixer_audio_backend.h"
 #endif
+#include "engine/audio/sound_synth.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -102,6 +103,7 @@ void AudioDevice::open_in_background() {
 }
 
 void AudioDevice::poll() {
+  backend_->pump();
   if (!opening_ || opening_->taken) return;
   if (opening_->result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
   opening_->taken = true;
@@ -127,9 +129,45 @@ void AudioDevice::take(Opened opened) {
                   "), playing silently (headless)");
     return;
   }
-  backend_ = std::move(opened.mixer);
+  replace(std::move(opened.mixer));
   headless_ = false;
+  // With a card to play them, the effects are made on spare cores before they are first needed.
+  prepare_synthesized_sounds();
+}
+
+void AudioDevice::replace(std::unique_ptr<AudioBackend> backend) {
+  // The old backend goes first: SDL_mixer is closed before anything new could open it.
+  backend_.reset();
+  backend_ = std::move(backend);
+  backend_->set_volumes(effects_volume_, music_volume_);
+  if (!music_.empty()) backend_->mixer().play_music(music_, 0.3f);
   ++generation_;
+}
+
+bool AudioDevice::play_music(std::string_view name, float fade, double now) {
+  if (!backend_->play_music(name, fade, now)) return false;
+  music_ = std::string(name);
+  return true;
+}
+
+bool AudioDevice::play_stinger(std::string_view name, double now) {
+  return backend_->play_stinger(name, now);
+}
+
+void AudioDevice::set_volumes(float effects, float music) {
+  effects_volume_ = effects;
+  music_volume_ = music;
+  backend_->set_volumes(effects, music);
+}
+
+HeadlessAudioBackend* AudioDevice::start_capture(bool keep_frames) {
+  if (!headless_) return nullptr;
+  auto capture = std::make_unique<HeadlessAudioBackend>();
+  HeadlessAudioBackend* out = capture.get();
+  capture->start_capture(keep_frames);
+  replace(std::move(capture));
+  capturing_ = true;
+  return out;
 }
 
 void AudioDevice::use_headless() {
@@ -139,12 +177,10 @@ void AudioDevice::use_headless() {
     if (opening_->thread.joinable()) opening_->thread.join();
     opening_.reset();
   }
-  if (headless_) return;
-  // The old backend goes first: SDL_mixer is closed before anything new could open it.
-  backend_.reset();
-  backend_ = std::make_unique<HeadlessAudioBackend>();
+  if (headless_ && !capturing_) return;
+  replace(std::make_unique<HeadlessAudioBackend>());
   headless_ = true;
-  ++generation_;
+  capturing_ = false;
 }
 
 AudioDevice& audio_device() {

@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/audio/audio_backend.h"
 
 namespace engine {
+
+class HeadlessAudioBackend;
 
 /// Settings of the real device.
 struct AudioOptions {
@@ -41,14 +44,15 @@ class AudioDevice {
   /// Starts opening the card asked for by `open_later` on a thread of its own; the device stays
   /// headless until `poll` or `settle` takes the result.
   void open_in_background();
-  /// Takes the result of a background open if it is there, without waiting.
+  /// Takes the result of a background open if it is there, without waiting, and lets the
+  /// backend top its output up (call it once a frame).
   void poll();
   /// Makes sure a sound played now reaches the card asked for: opens it, or waits for the
   /// background open to give its result. Audio sources call it before every one-shot; once
   /// there is nothing left to open it costs a comparison.
   void settle();
-  /// Closes the sound card and goes back to headless (a card asked for but not opened is not
-  /// opened; a background open is waited for).
+  /// Closes the sound card (or ends a capture) and goes back to headless (a card asked for but
+  /// not opened is not opened; a background open is waited for).
   void use_headless();
   /// Whether sound runs headless.
   bool headless() const { return headless_; }
@@ -59,16 +63,45 @@ class AudioDevice {
   /// Changes whenever the backend is replaced; sources made on an older backend make new ones.
   std::uint64_t generation() const { return generation_; }
 
+  // Music and levels, kept across a change of backend (a card that opens after the menu's
+  // theme was asked for plays it).
+  /// Crossfades to the theme `name` ("" for silence) over `fade` seconds; `now` is game time.
+  /// False for a name the synthesiser does not know.
+  bool play_music(std::string_view name, float fade, double now);
+  /// The theme asked for last ("" for none).
+  const std::string& music() const { return music_; }
+  /// Plays the stinger `name` once over the music.
+  bool play_stinger(std::string_view name, double now);
+  /// Whether a stinger is still playing at game time `now`.
+  bool stinger_playing(double now) { return backend_->stinger_playing(now); }
+  /// Lowers the music for `seconds` from game time `now` (a jingle plays over it).
+  void duck_music(float seconds, double now) { backend_->duck_music(seconds, now); }
+  /// Volumes of the effects and of the music, 0 to 1.
+  void set_volumes(float effects, float music);
+  /// The effects volume set last.
+  float effects_volume() const { return effects_volume_; }
+  /// The music volume set last.
+  float music_volume() const { return music_volume_; }
+
+  /// Replaces the headless backend with one that renders its mix as game time goes (keeping the
+  /// frames when `keep_frames`), for tests and tools that measure what would be heard. Null
+  /// while a sound card is open. `use_headless` ends the capture.
+  HeadlessAudioBackend* start_capture(bool keep_frames);
+
  private:
   struct Opening;
   struct Opened;
   void take(Opened opened);
+  void replace(std::unique_ptr<AudioBackend> backend);
 
   std::optional<AudioOptions> wanted_;  // asked for by open_later, not started yet
   std::unique_ptr<Opening> opening_;    // a background open, until use_headless
   std::unique_ptr<AudioBackend> backend_;
   std::uint64_t generation_ = 1;
   bool headless_ = true;
+  bool capturing_ = false;
+  std::string music_;
+  float effects_volume_ = 1, music_volume_ = 1;
 };
 
 /// The process's audio device.

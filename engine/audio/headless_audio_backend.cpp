@@ -1,42 +1,40 @@
 #include "engine/audio/headless_audio_backend.h"
 
-#include <algorithm>
-
-#include "engine/audio/audio_clip.h"
+#include <cmath>
 
 namespace engine {
 
-int HeadlessAudioBackend::create_source() {
-  const int id = next_source_++;
-  voices_[id].reserve(8);  // room for overlapping one-shots: playing one allocates nothing
-  return id;
+void HeadlessAudioBackend::start_capture(bool keep_frames) {
+  capturing_ = true;
+  keep_ = keep_frames;
+  mixer().set_rendering(true);
+  captured_.clear();
 }
 
-void HeadlessAudioBackend::destroy_source(int source) {
-  voices_.erase(source);
-}
-
-bool HeadlessAudioBackend::play_one_shot(int source, const AudioClip& clip, float /*volume*/,
-                                         double now) {
-  auto it = voices_.find(source);
-  if (it == voices_.end()) return false;
-  auto& ends = it->second;
-  std::erase_if(ends, [now](double end) { return end <= now; });
-  // A clip too short to last into the next instant still counts as started.
-  if (clip.length() > 0) ends.push_back(now + clip.length());
-  return true;
-}
-
-int HeadlessAudioBackend::voice_count(int source, double now) {
-  auto it = voices_.find(source);
-  if (it == voices_.end()) return 0;
-  auto& ends = it->second;
-  std::erase_if(ends, [now](double end) { return end <= now; });
-  return static_cast<int>(ends.size());
-}
-
-void HeadlessAudioBackend::stop(int source) {
-  if (auto it = voices_.find(source); it != voices_.end()) it->second.clear();
+void HeadlessAudioBackend::follow(double now) {
+  // Scenes each start their own clock at 0: a clock that goes back starts a new timeline here,
+  // and so does the first request (a capture started mid-game begins then).
+  if (!started_ || now < last_) {
+    started_ = true;
+    last_ = now;
+    return;
+  }
+  const double rate = mixer().rate();
+  const std::int64_t frames = std::llround(now * rate) - std::llround(last_ * rate);
+  last_ = now;
+  if (frames <= 0) return;
+  if (!capturing_) {
+    mixer().skip(frames);
+    return;
+  }
+  std::int64_t left = frames;
+  while (left > 0) {
+    const int n = static_cast<int>(std::min<std::int64_t>(left, 4096));
+    scratch_.resize(static_cast<std::size_t>(2 * n));
+    mixer().mix(scratch_.data(), n);
+    if (keep_) captured_.insert(captured_.end(), scratch_.begin(), scratch_.end());
+    left -= n;
+  }
 }
 
 }  // namespace engine

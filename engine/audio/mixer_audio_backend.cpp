@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/audio/audio_clip.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -21,16 +20,8 @@ struct Mixer {
   decltype(&Mix_OpenAudio) OpenAudio = nullptr;
   decltype(&Mix_CloseAudio) CloseAudio = nullptr;
   decltype(&Mix_AllocateChannels) AllocateChannels = nullptr;
-  decltype(&Mix_GroupChannels) GroupChannels = nullptr;
-  decltype(&Mix_GroupAvailable) GroupAvailable = nullptr;
-  decltype(&Mix_GroupOldest) GroupOldest = nullptr;
-  decltype(&Mix_HaltChannel) HaltChannel = nullptr;
-  decltype(&Mix_HaltGroup) HaltGroup = nullptr;
-  decltype(&Mix_Volume) Volume = nullptr;
-  decltype(&Mix_Playing) Playing = nullptr;
-  decltype(&Mix_PlayChannelTimed) PlayChannelTimed = nullptr;
-  decltype(&Mix_LoadWAV_RW) LoadWAV_RW = nullptr;
-  decltype(&Mix_FreeChunk) FreeChunk = nullptr;
+  decltype(&Mix_QuerySpec) QuerySpec = nullptr;
+  decltype(&Mix_HookMusic) HookMusic = nullptr;
   std::string error;  // why the library could not be loaded ("" when it was)
 };
 
@@ -55,16 +46,8 @@ Mixer load_mixer() {
   bool ok = find_symbol(library, "Mix_OpenAudio", m.OpenAudio, m.error);
   ok = find_symbol(library, "Mix_CloseAudio", m.CloseAudio, m.error) && ok;
   ok = find_symbol(library, "Mix_AllocateChannels", m.AllocateChannels, m.error) && ok;
-  ok = find_symbol(library, "Mix_GroupChannels", m.GroupChannels, m.error) && ok;
-  ok = find_symbol(library, "Mix_GroupAvailable", m.GroupAvailable, m.error) && ok;
-  ok = find_symbol(library, "Mix_GroupOldest", m.GroupOldest, m.error) && ok;
-  ok = find_symbol(library, "Mix_HaltChannel", m.HaltChannel, m.error) && ok;
-  ok = find_symbol(library, "Mix_HaltGroup", m.HaltGroup, m.error) && ok;
-  ok = find_symbol(library, "Mix_Volume", m.Volume, m.error) && ok;
-  ok = find_symbol(library, "Mix_Playing", m.Playing, m.error) && ok;
-  ok = find_symbol(library, "Mix_PlayChannelTimed", m.PlayChannelTimed, m.error) && ok;
-  ok = find_symbol(library, "Mix_LoadWAV_RW", m.LoadWAV_RW, m.error) && ok;
-  ok = find_symbol(library, "Mix_FreeChunk", m.FreeChunk, m.error) && ok;
+  ok = find_symbol(library, "Mix_QuerySpec", m.QuerySpec, m.error) && ok;
+  ok = find_symbol(library, "Mix_HookMusic", m.HookMusic, m.error) && ok;
   if (!ok) m.OpenAudio = nullptr;  // unusable: opening fails with the error
   return m;
 }
@@ -97,11 +80,58 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open(int frequency, int vo
       shut_audio_system();
     return nullptr;
   }
-  mix().AllocateChannels(0);  // channels come with the sources
-  std::unique_ptr<MixerAudioBackend> backend(new MixerAudioBackend(std::max(1, voices_per_source)));
+  mix().AllocateChannels(0);  // the game mixes its sounds itself
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  if (!mix().QuerySpec(&rate, &format, &channels) || format != AUDIO_S16SYS || channels < 1) {
+    error = "the audio device does not take 16-bit samples";
+    mix().CloseAudio();
+    if (audio_left_up)
+      *audio_left_up = true;
+    else
+      shut_audio_system();
+    return nullptr;
+  }
+  std::unique_ptr<MixerAudioBackend> backend(
+      new MixerAudioBackend(rate, channels, std::max(1, voices_per_source)));
   const char* driver = SDL_GetCurrentAudioDriver();
   backend->driver_ = driver ? driver : "";
+  if (channels != 2) {
+    backend->stereo_frames_ = 4096;
+    backend->stereo_.reset(new std::int16_t[2 * 4096]);
+  }
+  mix().HookMusic(&MixerAudioBackend::pull, backend.get());
   return backend;
+}
+
+void MixerAudioBackend::pull(void* self, unsigned char* stream, int bytes) {
+  auto& backend = *static_cast<MixerAudioBackend*>(self);
+  auto* out = reinterpret_cast<std::int16_t*>(stream);
+  const int channels = backend.channels_;
+  int frames = bytes / (2 * channels);
+  if (channels == 2) {
+    backend.mixer().mix(out, frames);
+    return;
+  }
+  // Another channel count: the stereo mix goes to the first two (or is averaged into one), the
+  // others stay silent.
+  while (frames > 0) {
+    const int n = std::min(frames, backend.stereo_frames_);
+    std::int16_t* st = backend.stereo_.get();
+    backend.mixer().mix(st, n);
+    for (int i = 0; i < n; ++i) {
+      std::int16_t* frame = out + static_cast<std::ptrdiff_t>(i) * channels;
+      if (channels == 1) {
+        frame[0] = static_cast<std::int16_t>((st[2 * i] + st[2 * i + 1]) / 2);
+      } else {
+        frame[0] = st[2 * i];
+        frame[1] = st[2 * i + 1];
+        for (int c = 2; c < channels; ++c) frame[c] = 0;
+      }
+    }
+    out += static_cast<std::ptrdiff_t>(n) * channels;
+    frames -= n;
+  }
 }
 
 void MixerAudioBackend::shut_audio_system() {
@@ -113,98 +143,9 @@ void MixerAudioBackend::end_thread() {
 }
 
 MixerAudioBackend::~MixerAudioBackend() {
-  mix().HaltChannel(-1);
-  for (auto& [key, cached] : chunks_) mix().FreeChunk(cached.chunk);
-  chunks_.clear();
+  mix().HookMusic(nullptr, nullptr);  // after this the audio thread no longer reads the mix
   mix().CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
-
-int MixerAudioBackend::create_source() {
-  auto free_slot = std::find(slots_.begin(), slots_.end(), false);
-  std::size_t slot = static_cast<std::size_t>(free_slot - slots_.begin());
-  if (free_slot == slots_.end()) {
-    slots_.push_back(false);
-    mix().AllocateChannels(static_cast<int>(slots_.size()) * voices_);
-  }
-  slots_[slot] = true;
-  const int source = static_cast<int>(slot) + 1;
-  const int first = first_channel(source);
-  mix().GroupChannels(first, first + voices_ - 1, source);
-  for (int ch = first; ch < first + voices_; ++ch) mix().Volume(ch, MIX_MAX_VOLUME);
-  return source;
-}
-
-void MixerAudioBackend::destroy_source(int source) {
-  const std::size_t slot = static_cast<std::size_t>(source - 1);
-  if (source < 1 || slot >= slots_.size() || !slots_[slot]) return;
-  mix().HaltGroup(source);
-  slots_[slot] = false;
-}
-
-Mix_Chunk* MixerAudioBackend::chunk_for(const AudioClip& clip) {
-  auto it = chunks_.find(&clip);
-  if (it != chunks_.end()) {
-    if (auto alive = it->second.clip.lock(); alive && alive.get() == &clip) return it->second.chunk;
-    mix().FreeChunk(it->second.chunk);  // a clip that died, its address now reused
-    chunks_.erase(it);
-  }
-  drop_stale_chunks();
-  const auto& bytes = clip.wav_bytes();
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  Mix_Chunk* chunk = rw ? mix().LoadWAV_RW(rw, 1) : nullptr;
-  if (!chunk) {
-    log().error("Cannot decode sound '" + clip.name() + "': " + SDL_GetError());
-    return nullptr;
-  }
-  chunks_[&clip] = CachedChunk{clip.weak_from_this(), chunk};
-  return chunk;
-}
-
-void MixerAudioBackend::drop_stale_chunks() {
-  for (auto it = chunks_.begin(); it != chunks_.end();) {
-    if (it->second.clip.expired()) {
-      mix().FreeChunk(it->second.chunk);  // halts it if it still plays: nobody holds its clip
-      it = chunks_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
-bool MixerAudioBackend::play_one_shot(int source, const AudioClip& clip, float volume,
-                                      double /*now*/) {
-  const std::size_t slot = static_cast<std::size_t>(source - 1);
-  if (source < 1 || slot >= slots_.size() || !slots_[slot]) return false;
-  Mix_Chunk* chunk = chunk_for(clip);
-  if (!chunk) return false;
-  int channel = mix().GroupAvailable(source);
-  if (channel < 0) channel = mix().GroupOldest(source);  // every voice busy: the oldest gives way
-  if (channel < 0) channel = first_channel(source);
-  mix().Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
-  if (mix().PlayChannelTimed(channel, chunk, 0, -1) < 0) {
-    if (!reported_play_error_) {
-      reported_play_error_ = true;
-      log().error("Cannot play sound '" + clip.name() + "': " + SDL_GetError());
-    }
-    return false;
-  }
-  return true;
-}
-
-int MixerAudioBackend::voice_count(int source, double /*now*/) {
-  const std::size_t slot = static_cast<std::size_t>(source - 1);
-  if (source < 1 || slot >= slots_.size() || !slots_[slot]) return 0;
-  int n = 0;
-  const int first = first_channel(source);
-  for (int ch = first; ch < first + voices_; ++ch) n += mix().Playing(ch) ? 1 : 0;
-  return n;
-}
-
-void MixerAudioBackend::stop(int source) {
-  const std::size_t slot = static_cast<std::size_t>(source - 1);
-  if (source < 1 || slot >= slots_.size() || !slots_[slot]) return;
-  mix().HaltGroup(source);
 }
 
 }  // namespace engine

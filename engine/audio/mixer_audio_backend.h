@@ -1,16 +1,12 @@
 #pragma once
-// The SDL2_mixer backend. Each source owns a group of mixer channels; a one-shot takes a free
-// channel of its group (or the oldest one when all are busy), so one-shots on a source overlap.
+// The SDL2_mixer backend: the sound card plays the game's own mix (`AudioMixer`), which SDL2_mixer
+// pulls through its music hook on SDL's audio thread; SDL2_mixer's own channels are not used.
 // SDL headers stay in the source file.
 
 #include <memory>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 #include "engine/audio/audio_backend.h"
-
-struct Mix_Chunk;
 
 namespace engine {
 
@@ -29,34 +25,23 @@ class MixerAudioBackend : public AudioBackend {
   /// calls it before it ends.
   static void end_thread();
   ~MixerAudioBackend() override;
-  MixerAudioBackend(const MixerAudioBackend&) = delete;
-  MixerAudioBackend& operator=(const MixerAudioBackend&) = delete;
 
   std::string_view name() const override { return "SDL2_mixer"; }
-  int create_source() override;
-  void destroy_source(int source) override;
-  bool play_one_shot(int source, const AudioClip& clip, float volume, double now) override;
-  int voice_count(int source, double now) override;
-  void stop(int source) override;
 
   /// The name of the SDL audio driver in use ("pulseaudio", "alsa", "dummy").
   const std::string& driver() const { return driver_; }
+  /// Channels of the opened device (the mix is stereo; other counts are made from it).
+  int device_channels() const { return channels_; }
 
  private:
-  struct CachedChunk {
-    std::weak_ptr<const AudioClip> clip;  // tells a freed clip from a new one at the same address
-    Mix_Chunk* chunk = nullptr;
-  };
-  explicit MixerAudioBackend(int voices_per_source) : voices_(voices_per_source) {}
-  Mix_Chunk* chunk_for(const AudioClip& clip);
-  void drop_stale_chunks();
-  int first_channel(int source) const { return (source - 1) * voices_; }
+  MixerAudioBackend(int rate, int channels, int voices_per_source)
+      : AudioBackend(rate, voices_per_source), channels_(channels) {}
+  static void pull(void* self, unsigned char* stream, int bytes);
 
-  int voices_;
-  std::vector<bool> slots_;  // slot i (source i + 1) in use
-  std::unordered_map<const AudioClip*, CachedChunk> chunks_;
+  int channels_;
   std::string driver_;
-  bool reported_play_error_ = false;
+  std::unique_ptr<std::int16_t[]> stereo_;  // the audio thread's buffer for other channel counts
+  int stereo_frames_ = 0;
 };
 
 }  // namespace engine

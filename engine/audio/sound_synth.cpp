@@ -4,9 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <exception>
 #include <functional>
-#include <future>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -131,7 +129,7 @@ std::vector<double> render(const Recipe& r, std::uint32_t seed) {
 }
 
 // The samples of a sound whose recipe is known.
-AudioClipRef render_clip(std::string_view name, const Recipe& r) {
+std::vector<std::int16_t> render_samples(std::string_view name, const Recipe& r) {
   std::uint32_t seed = 2166136261u;  // FNV-1a of the name: each sound has its own fixed noise
   for (char c : name) seed = (seed ^ static_cast<std::uint8_t>(c)) * 16777619u;
   const std::vector<double> mix = render(r, seed);
@@ -142,12 +140,13 @@ AudioClipRef render_clip(std::string_view name, const Recipe& r) {
   for (std::size_t i = 0; i < mix.size(); ++i)
     samples[i] =
         static_cast<std::int16_t>(std::lround(std::clamp(mix[i] * scale, -1.0, 1.0) * 32767));
-  return AudioClip::from_samples(std::string(name), kRate, 1, samples);
+  return samples;
 }
 
-// Every sound is made once per process: the game asks for some several times (each character's
-// jump, the lose jingle of two screens), and clips never change once made. A sound being made
-// is a future, so whoever asks for it meanwhile waits for the same samples.
+// Every sound is one clip per process: the game asks for some several times (each character's
+// jump, the lose jingle of two screens), and clips never change once made. A clip is deferred:
+// its samples are made the first time something plays it (or `prepare` makes them ahead), so a
+// run that plays nothing makes nothing.
 class SoundCache {
  public:
   ~SoundCache() {
@@ -155,72 +154,44 @@ class SoundCache {
   }
 
   AudioClipRef get(std::string_view name, const Recipe& r) {
-    std::shared_future<AudioClipRef> clip;
-    std::promise<AudioClipRef> made;
-    bool mine = false;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      auto it = clips_.find(name);
-      if (it == clips_.end()) {
-        clip = made.get_future().share();
-        clips_.emplace(std::string(name), clip);
-        mine = true;
-      } else {
-        clip = it->second;
-      }
-    }
-    if (mine) make(name, r, made);
-    return clip.get();
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = clips_.find(name);
+    if (it != clips_.end()) return it->second;
+    const auto frames = static_cast<std::int64_t>(static_cast<std::size_t>(r.length * kRate));
+    AudioClipRef clip =
+        AudioClip::deferred(std::string(name), kRate, 1, frames,
+                            [key = std::string(name), r] { return render_samples(key, r); });
+    clips_.emplace(std::string(name), clip);
+    return clip;
   }
 
   void prepare(const std::vector<std::string>& names) {
 #ifdef __EMSCRIPTEN__
     // A page has one thread (threads need headers a plain static host does not send): each
-    // sound is made when first asked for.
+    // sound is made when first played.
     (void)names;
     return;
 #endif
-    auto jobs = std::make_shared<std::vector<Job>>();
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (!workers_.empty()) return;
-      for (const std::string& name : names) {
-        if (clips_.count(name)) continue;
-        jobs->push_back({name, recipe(name), {}});
-        clips_.emplace(name, jobs->back().made.get_future().share());
-      }
-      if (jobs->empty()) return;
-      // The longest first, so the last one to finish is short.
-      std::sort(jobs->begin(), jobs->end(),
-                [](const Job& a, const Job& b) { return a.recipe.length > b.recipe.length; });
-      const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-      const std::size_t count = std::min<std::size_t>({cores - 1, 4, jobs->size()});
-      auto next = std::make_shared<std::atomic<std::size_t>>(0);
-      for (std::size_t i = 0; i < count; ++i)
-        workers_.emplace_back([this, jobs, next] {
-          for (std::size_t j = (*next)++; j < jobs->size(); j = (*next)++)
-            make((*jobs)[j].name, (*jobs)[j].recipe, (*jobs)[j].made);
-        });
-    }
+    auto jobs = std::make_shared<std::vector<AudioClipRef>>();
+    for (const std::string& name : names) jobs->push_back(get(name, recipe(name)));
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!workers_.empty()) return;
+    // The longest first, so the last one to finish is short.
+    std::sort(jobs->begin(), jobs->end(), [](const AudioClipRef& a, const AudioClipRef& b) {
+      return a->length() > b->length();
+    });
+    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+    const std::size_t count = std::min<std::size_t>({cores - 1, 4, jobs->size()});
+    auto next = std::make_shared<std::atomic<std::size_t>>(0);
+    for (std::size_t i = 0; i < count; ++i)
+      workers_.emplace_back([jobs, next] {
+        for (std::size_t j = (*next)++; j < jobs->size(); j = (*next)++) (*jobs)[j]->wav_bytes();
+      });
   }
 
  private:
-  struct Job {
-    std::string name;
-    Recipe recipe;
-    std::promise<AudioClipRef> made;
-  };
-
-  static void make(std::string_view name, const Recipe& r, std::promise<AudioClipRef>& made) {
-    try {
-      made.set_value(render_clip(name, r));
-    } catch (...) {
-      made.set_exception(std::current_exception());
-    }
-  }
-
   std::mutex mutex_;
-  std::map<std::string, std::shared_future<AudioClipRef>, std::less<>> clips_;
+  std::map<std::string, AudioClipRef, std::less<>> clips_;
   std::vector<std::thread> workers_;
 };
 

@@ -15,15 +15,15 @@ namespace engine {
 /// "coins_gain", "coins_buy", "unlock", "win", "lose".
 const std::vector<std::string>& synthesized_sound_names();
 
-/// Synthesises the named sound (44.1 kHz mono, 16-bit); the same name always gives the same
-/// samples. Each sound is made once per process and shared: asking again (or while another
-/// thread makes it, or while `prepare_synthesized_sounds` does) gives the same clip. An unknown
-/// name is logged and gives null.
+/// The named sound (44.1 kHz mono, 16-bit); the same name always gives the same samples. The
+/// clip is deferred: its length is known at once, its samples are made the first time anything
+/// plays or reads it (a headless run that never renders its sound makes none). Each name is one
+/// clip per process, shared by every thread that asks. An unknown name is logged and gives null.
 AudioClipRef synthesize_sound(std::string_view name);
 
-/// Starts making every sound of `synthesized_sound_names` on background threads, so that a
-/// start-up that asks for them later finds them made (or waits only for the rest of one).
-/// Further calls do nothing; the threads are joined at exit.
+/// Starts making the samples of every sound of `synthesized_sound_names` on background threads,
+/// so that none is made on the main thread when it first plays (the audio device calls it once a
+/// sound card is open). Further calls do nothing; the threads are joined at exit.
 void prepare_synthesized_sounds();
 
 /// Writes every synthesised sound into `dir` as "<name>.wav"; returns how many were written
