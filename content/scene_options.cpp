@@ -4,6 +4,7 @@
 #include "game/ui/options_ui.h"
 #include "game/ui/panel_fade.h"
 #include "game/ui/toggle_ui.h"
+#include "game/ui/volume_slider.h"
 
 namespace content::scene_parts {
 
@@ -31,17 +32,41 @@ game::ToggleUI& toggle_row(UiBuilder& ui, RectTransform& card, const char* name,
   return t;
 }
 
+// A row of the options card with a volume slider: a track to tap or drag (taller than the bar it
+// shows, for a finger), its fill and knob, and the percentage.
+game::VolumeSlider& slider_row(UiBuilder& ui, RectTransform& card, const char* name,
+                               const char* caption, float y) {
+  RectTransform& row = ui.rect(name, card, {0.5f, 1}, {700, 150}, {0, y});
+  ui.image(row, {0.92f, 0.92f, 0.96f, 1}, ui.round());
+  ui.label("Caption", row, {0, 0.5f}, {200, 120}, {15, 0}, caption, 50, kInk);
+  RectTransform& track = ui.rect("Track", row, {0, 0.5f}, {290, 110}, {225, 0});
+  ui.image(track, {0.92f, 0.92f, 0.96f, 0.01f}, nullptr, true);
+  ui.image(ui.rect("Bar", track, {0, 0.5f}, {290, 24}), {0.7f, 0.7f, 0.75f, 1}, ui.round());
+  RectTransform& fill = ui.rect("Fill", track, {0, 0.5f}, {290, 24});
+  ui.image(fill, kMint, ui.round());
+  RectTransform& knob = ui.rect("Knob", track, {0, 0.5f}, {64, 64});
+  knob.set_pivot({0.5f, 0.5f});
+  ui.image(knob, kSun, ui.round());
+  auto& slider = track.game_object().add_component<game::VolumeSlider>();
+  slider.fill = fill;
+  slider.knob = knob;
+  slider.label = ui.label("Value", row, {1, 0.5f}, {125, 100}, {-10, 0}, "100%", 46, kInk);
+  return slider;
+}
+
 }  // namespace
 
 void options_panel(UiBuilder& ui, engine::Transform& root, GameScene& g) {
   GameObject& options_go = ui.panel("OptionsPanel", root, true);
   g.options = &options_go.add_component<game::OptionsUI>();
   g.options->animation = game::add_panel_fade(options_go);
-  RectTransform& card = ui.rect("Card", options_go.transform(), {0.5f, 0.5f}, {860, 900});
+  RectTransform& card = ui.rect("Card", options_go.transform(), {0.5f, 0.5f}, {860, 1270});
   ui.image(card, kPaper, ui.round());
   ui.label("Title", card, {0.5f, 1}, {800, 140}, {0, -30}, "Options", 90, kInk);
   g.options->toggle_sound = toggle_row(ui, card, "Sound", "Sound", -220);
   g.options->toggle_vibration = toggle_row(ui, card, "Vibration", "Vibration", -400);
+  g.options->music_slider = slider_row(ui, card, "Music", "Music", -580);
+  g.options->effects_slider = slider_row(ui, card, "Effects", "Effects", -760);
   ui.button("Reset", card, {0.5f, 0}, {520, 140}, {0, 220}, "RESET LEVEL", kCoral)
       .on_click.add_listener(*g.options, &game::OptionsUI::on_reset_button);
   ui.button("Close", card, {0.5f, 0}, {400, 140}, {0, 50}, "CLOSE", kSun)

@@ -1,6 +1,7 @@
 // The game's sound as a player meets it, in the whole game scene: the music of each screen and
 // its changes, and the mix of a whole scripted match (the tutorial, then a round-0 loss) read from
-// the headless backend's rendered output, which must never come near clipping.
+// the headless backend's rendered output, which must never come near clipping; the options'
+// volume sliders.
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,14 @@
 #include "engine/audio/audio_device.h"
 #include "engine/audio/headless_audio_backend.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "game/flow/gameplay_controller.h"
 #include "game/flow/session_manager.h"
 #include "game/profile/data_manager.h"
 #include "game/ui/audio_controller.h"
+#include "game/ui/audio_settings.h"
+#include "game/ui/volume_slider.h"
 #include "test_world.h"
 
 namespace {
@@ -168,4 +173,50 @@ TEST_F(GameSoundTest, AScriptedMatchNeverPeaksAboveMinusOneDecibel) {
   EXPECT_LE(peak_sample, static_cast<int>(32767 * std::pow(10.0, -1.0 / 20)));
   EXPECT_GT(peak_db, -12.0) << "the jingles were heard";
   EXPECT_GT(stats.frames, 25 * capture->mixer().rate()) << "the whole match was captured";
+}
+
+TEST_F(GameSoundTest, TheOptionsSlidersSetStoreAndShowTheVolumes) {
+  w.run_seconds(1.2f);
+  tap("GlobalCanvas/MainMenu/Options");
+  const std::string music_row = "GlobalCanvas/OptionsPanel/Card/Music";
+  auto text = [&](const std::string& path) {
+    return w.scene.find(path)->get_component<engine::Text>()->text;
+  };
+  EXPECT_EQ(text(music_row + "/Value"), "80%");
+  EXPECT_EQ(text("GlobalCanvas/OptionsPanel/Card/Effects/Value"), "100%");
+
+  // A tap in the middle of the track: half volume, heard at once and stored as the finger lifts.
+  tap(music_row + "/Track");
+  EXPECT_EQ(text(music_row + "/Value"), "50%");
+  EXPECT_FLOAT_EQ(engine::audio_device().music_volume(), 0.5f);
+  EXPECT_EQ(w.store.get(game::AudioSettings::kKey, ""),
+            R"({"music_volume":50,"effects_volume":100})");
+
+  // A drag along the effects track to a quarter of its length, and past its left end.
+  auto* slider = w.scene.find("GlobalCanvas/OptionsPanel/Card/Effects/Track")
+                     ->get_component<game::VolumeSlider>();
+  ASSERT_NE(slider, nullptr);
+  const engine::Rect r = w.scene.find("GlobalCanvas/OptionsPanel/Card/Effects/Track")
+                             ->get_component<engine::RectTransform>()
+                             ->screen_rect();
+  engine::PointerEventData drag;
+  drag.position = {r.x + r.width * 0.25f, r.y + r.height / 2};
+  slider->on_begin_drag(drag);
+  slider->on_drag(drag);
+  EXPECT_EQ(slider->value, 25);
+  EXPECT_FLOAT_EQ(engine::audio_device().effects_volume(), 0.25f);
+  drag.position.x = r.x - 100;
+  slider->on_drag(drag);
+  EXPECT_EQ(slider->value, 0);
+  slider->on_pointer_up(drag);
+  EXPECT_EQ(w.store.get(game::AudioSettings::kKey, ""),
+            R"({"music_volume":50,"effects_volume":0})");
+  EXPECT_EQ(w.store.get(game::DataManager::kUserDataKey, "").find("volume"), std::string::npos);
+
+  // Shown again as they were.
+  tap("GlobalCanvas/OptionsPanel/Card/Close");
+  w.run_seconds(1);
+  tap("GlobalCanvas/MainMenu/Options");
+  EXPECT_EQ(text(music_row + "/Value"), "50%");
+  EXPECT_EQ(text("GlobalCanvas/OptionsPanel/Card/Effects/Value"), "0%");
 }
