@@ -12,6 +12,7 @@
 #include "engine/ui/rect_transform.h"
 #include "game/character/player_input.h"
 #include "game/character/virtual_stick.h"
+#include "stick_rig.h"
 #include "test_world.h"
 
 using engine::RectTransform;
@@ -27,38 +28,13 @@ struct StickOptions {
   bool hide_on_release = false;
 };
 
-/// The gameplay controls on a 1080 x 1920 screen (one canvas unit per pixel): a stick area over the
-/// lower-left quarter with the base and knob centred at (270, 400), and a jump button centred at
-/// (900, 300). Every pointer helper queues its event and runs one frame.
-struct Controls {
-  TestWorld w;
-  engine::Input& input = w.scene.service<engine::Input>();
-  engine::Canvas& canvas = engine::Canvas::create(w.scene, "Canvas");
-  RectTransform& controls = RectTransform::create(w.scene, "Controls", &canvas.transform());
-  RectTransform& area = controls.create_child("Stick");
-  RectTransform& base = area.create_child("Base");
-  RectTransform& knob = area.create_child("Knob");
+/// The stick rig with a jump button centred at (900, 300). Every pointer helper queues its event
+/// and runs one frame.
+struct Controls : StickRig {
   RectTransform& jump_rect = controls.create_child("Jump");
-  VirtualStick& stick = area.game_object().add_component<VirtualStick>();
-  PlayerInput& player_input = controls.game_object().add_component<PlayerInput>();
   engine::Button* jump = nullptr;
 
-  static constexpr Vec2 kCentre{270, 400};
-
   explicit Controls(StickOptions o = {}) {
-    controls.stretch_to_parent();
-    area.set_anchors({0, 0}, {0, 0});
-    area.set_pivot({0, 0});
-    area.set_size_delta({540, 800});
-    area.set_anchored_position({0, 0});
-    area.game_object().add_component<engine::Image>().color = engine::Color::clear();
-    for (RectTransform* r : {&base, &knob}) {
-      r->set_anchors({0.5f, 0.5f}, {0.5f, 0.5f});
-      r->set_anchored_position({0, 0});
-      r->game_object().add_component<engine::Image>();
-    }
-    base.set_size_delta({200, 200});
-    knob.set_size_delta({80, 80});
     jump_rect.set_anchors({0, 0}, {0, 0});
     jump_rect.set_size_delta({200, 200});
     jump_rect.set_anchored_position({900, 300});
@@ -66,12 +42,8 @@ struct Controls {
     jump = &jump_rect.game_object().add_component<engine::Button>();
     // As the scene wires it: a press of the jump button raises the flag.
     jump->on_click.add_listener(player_input, [this] { player_input.on_fire_button(true); });
-
-    stick.base_transform = base;
-    stick.tip_transform = knob;
     stick.dynamic = o.dynamic;
     stick.hide_on_release = o.hide_on_release;
-    player_input.virtual_stick = stick;
     w.run_frames(1);
   }
 

@@ -14,6 +14,7 @@
 #include "game/character/key_controls.h"
 #include "game/character/player_input.h"
 #include "game/character/virtual_stick.h"
+#include "stick_rig.h"
 #include "test_world.h"
 
 using engine::Key;
@@ -22,35 +23,11 @@ using engine::Vec2;
 
 namespace {
 
-/// The gameplay controls on the default 1080 x 1920 screen: a stick area over the lower-left
-/// quarter with its base and knob in the middle, and the key controls on another object.
-struct Controls {
-  TestWorld w;
-  engine::Input& input = w.scene.service<engine::Input>();
-  engine::Canvas& canvas = engine::Canvas::create(w.scene, "Canvas");
-  RectTransform& controls = RectTransform::create(w.scene, "Controls", &canvas.transform());
-  RectTransform& area = controls.create_child("Stick");
-  RectTransform& base = area.create_child("Base");
-  RectTransform& knob = area.create_child("Knob");
-  game::VirtualStick& stick = area.game_object().add_component<game::VirtualStick>();
-  game::PlayerInput& player_input = controls.game_object().add_component<game::PlayerInput>();
+/// The stick rig with the key controls on another object.
+struct Controls : StickRig {
   game::KeyControls& keys = w.make("Keys").add_component<game::KeyControls>();
 
   Controls() {
-    controls.stretch_to_parent();
-    area.set_anchors({0, 0}, {0, 0});
-    area.set_pivot({0, 0});
-    area.set_size_delta({540, 800});
-    area.game_object().add_component<engine::Image>().color = engine::Color::clear();
-    for (RectTransform* r : {&base, &knob}) {
-      r->set_anchors({0.5f, 0.5f}, {0.5f, 0.5f});
-      r->game_object().add_component<engine::Image>();
-    }
-    base.set_size_delta({200, 200});
-    knob.set_size_delta({80, 80});
-    stick.base_transform = base;
-    stick.tip_transform = knob;
-    player_input.virtual_stick = stick;
     keys.player_input = player_input;
     w.run_frames(1);
     player_input.set_active(true);
