@@ -9,6 +9,7 @@
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <array>
@@ -500,5 +501,10 @@ EMSCRIPTEN_KEEPALIVE const char* rr_web_text(const char* path) {
   if (const auto* label = go ? go->get_component_in_children<engine::Text>(true) : nullptr)
     text = label->text;
   return text.c_str();
+}
+
+/// Bytes of the heap in use (what a benchmark of a long run in the page watches).
+EMSCRIPTEN_KEEPALIVE double rr_web_heap_used() {
+  return static_cast<double>(mallinfo().uordblks);
 }
 }
