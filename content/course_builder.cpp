@@ -44,9 +44,17 @@ using engine::Vec3;
 constexpr float kFloorThickness = 1;
 // How far a floor reaches past each end of its piece.
 constexpr float kJointOverlap = 0.25f;
-// The catch volume reaches this far past the floors on every side, and is this thick.
+// The catch volume far below reaches this far past the floors on every side, and is this thick.
 constexpr float kCatchMargin = 400;
 constexpr float kCatchThickness = 30;
+// Each floor has a catch volume of its own close under it: its top lies this far below the
+// floor's top (the floor's underside), so a character that leaves the track is knocked out within
+// about half a second of falling (1 m takes 0.45 s from rest), long before the camera, which
+// rides 9 m above it, could sink to the floors. It reaches this far out to each side of the
+// track, and is this thick.
+constexpr float kPieceCatchBelow = 1;
+constexpr float kPieceCatchSide = 20;
+constexpr float kPieceCatchThickness = 6;
 constexpr float kRailThickness = 0.4f;
 constexpr float kRadToDeg = 57.2957795f;
 
@@ -212,6 +220,27 @@ std::vector<GameObject*> build_piece(Scene& s, Transform& e, const ElementSettin
     }
   }
   return floors;
+}
+
+// The catch volume close under one floor: the floor's own frame, as wide again as
+// `kPieceCatchSide` on both sides, and no longer than the floor (the next piece has its own, and
+// may lie lower, as a ramp going down does).
+GameObject& piece_catch(Scene& s, Transform& e, const std::string& name, const GameObject& floor) {
+  const Transform& f = floor.transform();
+  const Vec3 size = f.local_scale();
+  const engine::Quat rot = f.local_rotation();
+  const Vec3 centre = f.local_position() +
+                      rot * Vec3{0, size.y / 2 - kPieceCatchBelow - kPieceCatchThickness / 2, 0};
+  return trigger_box(s, e, name, "Obstacle_Trigger", centre,
+                     {size.x + 2 * kPieceCatchSide, kPieceCatchThickness, size.z}, rot);
+}
+
+// The catch volume of a gap: where the floor would be, so a jump that falls short is caught as
+// soon as it drops below the edges.
+GameObject& gap_catch(Scene& s, Transform& e, const std::string& name, const ElementSettings& el) {
+  const float y = el.head_offset.y / 2 - kPieceCatchBelow - kPieceCatchThickness / 2;
+  return trigger_box(s, e, name, "Obstacle_Trigger", {0, y, el.length / 2},
+                     {el.width + 2 * kPieceCatchSide, kPieceCatchThickness, el.length});
 }
 
 void build_spinner(Scene& s, Transform& e, const std::string& name, const SpinnerSettings& sp,
@@ -380,6 +409,24 @@ void build_hint(Scene& s, Transform& e, const std::string& name, const HintSetti
   volume.add_component<game::ActiveNearPlayer>().ui_object = sign;
 }
 
+// A racer sent into a zone or a checkpoint goes to a point drawn in the box's world bounds. On a
+// piece turned in the world those bounds reach past the turned box, and a bot aiming at such a
+// corner would stand there for ever without entering the zone. So these boxes stand square to
+// the world once the course is laid out, as large as the bounds of the box the file gives in the
+// piece's frame: the point drawn always lies in the box. (Laying the course out again puts every
+// piece where it was, so they stay square.)
+void square_to_the_world(GameObject& box) {
+  Transform& t = box.transform();
+  auto* collider = box.get_component<engine::BoxCollider>();
+  const glm::mat3 turn = glm::mat3_cast(t.rotation());
+  const Vec3 size = collider->size();
+  Vec3 bounds{0};
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col) bounds[row] += std::fabs(turn[col][row]) * size[col];
+  collider->set_size(bounds);
+  t.set_rotation(engine::identity());
+}
+
 GameObject& camera_volume(Scene& s, Transform& parent, const std::string& name, Vec3 pos, Vec3 size,
                           Vec3 camera_at) {
   GameObject& v = trigger_box(s, parent, name, "Camera_Trigger", pos, size);
@@ -460,6 +507,7 @@ BuiltCourse CourseBuilder::build(Scene& s, const CourseSettings& c, std::string 
   std::vector<GameObject*> floors;
   std::map<std::string, game::BotZone*> zones;
   std::vector<std::pair<game::BotZone*, const ZoneSettings*>> links;
+  std::vector<GameObject*> aim_boxes;  // zones and checkpoints: racers are sent to points in them
   GameObject* last = nullptr;
   for (std::size_t i = 0; i < c.elements.size(); ++i) {
     const ElementSettings& el = c.elements[i];
@@ -472,7 +520,13 @@ BuiltCourse CourseBuilder::build(Scene& s, const CourseSettings& c, std::string 
     Transform& et = e.transform();
     node(s, et, "Head_Point", el.head_offset, yaw(el.head_turn));
     node(s, et, "Mid_Point", el.head_offset * 0.5f);
-    for (GameObject* f : build_piece(s, et, el, theme)) floors.push_back(f);
+    const std::vector<GameObject*> piece_floors = build_piece(s, et, el, theme);
+    for (std::size_t k = 0; k < piece_floors.size(); ++k) {
+      floors.push_back(piece_floors[k]);
+      out.catch_volumes.push_back(
+          &piece_catch(s, et, "Catch_" + std::to_string(k), *piece_floors[k]));
+    }
+    if (el.piece == PieceKind::GAP) out.catch_volumes.push_back(&gap_catch(s, et, "Catch", el));
 
     auto n = [](const char* kind, std::size_t k) {
       return std::string(kind) + "_" + std::to_string(k);
@@ -538,6 +592,7 @@ BuiltCourse CourseBuilder::build(Scene& s, const CourseSettings& c, std::string 
     for (std::size_t k = 0; k < el.coins.size(); ++k) build_coin(s, et, n("Coin", k), el.coins[k]);
     for (const ZoneSettings& z : el.zones) {
       GameObject& zo = trigger_box(s, et, "Zone_" + z.name, "Bot_Zone", z.box.at, z.box.size);
+      aim_boxes.push_back(&zo);
       game::BotZone& bz = zo.add_component<game::BotZone>();
       zones[z.name] = &bz;
       links.emplace_back(&bz, &z);
@@ -548,6 +603,7 @@ BuiltCourse CourseBuilder::build(Scene& s, const CourseSettings& c, std::string 
       GameObject& cp = trigger_box(s, et, n("CheckPoint", k), "CheckPoint_Zone",
                                    el.checkpoints[k].at, el.checkpoints[k].size);
       cp.add_component<game::CheckPointZone>();
+      aim_boxes.push_back(&cp);
     }
     for (std::size_t k = 0; k < el.hints.size(); ++k)
       build_hint(s, et, n("Hint", k), el.hints[k], theme);
@@ -566,6 +622,7 @@ BuiltCourse CourseBuilder::build(Scene& s, const CourseSettings& c, std::string 
 
   build_finish(s, root, c, out);
   out.builder->build();
+  for (GameObject* box : aim_boxes) square_to_the_world(*box);
 
   // The finish line stands where the last piece ends.
   if (last)
@@ -577,8 +634,10 @@ BuiltCourse CourseBuilder::build(Scene& s, const CourseSettings& c, std::string 
   Layout layout;
   for (GameObject* f : floors) layout.add(*f);
   out.floor_bounds = layout.floors;
-  // The catch volume: a thick slab under everything and far wider than the course, so whatever
-  // falls off the track is caught and knocked out, also when a hit flings it a long way.
+  out.floors = floors;
+  // The last catch: a thick slab under everything and far wider than the course, so whatever
+  // falls past the floors' own catch volumes is caught and knocked out, also when a hit flings
+  // it a long way.
   const engine::Bounds& b = layout.floors;
   const float bottom = b.min().y - c.catch_depth;
   const Vec3 size{b.size().x + 2 * kCatchMargin, kCatchThickness, b.size().z + 2 * kCatchMargin};

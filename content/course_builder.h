@@ -2,7 +2,8 @@
 // Builds a course's scene objects from its settings, in the shape the course assembly expects: a
 // root with `LevelBuilder` and its spawn points, one `LevelElement` per track piece with its
 // "Head_Point", hazards and props on the elements, the bot zone graph, checkpoints, a
-// "Finish_Line/Finish_Point" and an "Obstacle_Trigger" catch volume under the whole course.
+// "Finish_Line/Finish_Point", an "Obstacle_Trigger" catch volume close under each floor and one far
+// under the whole course.
 
 #include <string>
 #include <vector>
@@ -22,8 +23,13 @@ struct BuiltCourse {
   game::LevelBuilder* builder = nullptr;
   /// The finish trigger volume (tagged "Finish_Trigger").
   engine::GameObject* finish_trigger = nullptr;
-  /// The catch volume under the course (tagged "Obstacle_Trigger").
+  /// The catch volume far under the whole course (tagged "Obstacle_Trigger"), for what flies
+  /// past the floors' own.
   engine::GameObject* catch_volume = nullptr;
+  /// The catch volumes close under each floor and over each gap (tagged "Obstacle_Trigger").
+  std::vector<engine::GameObject*> catch_volumes;
+  /// Every floor (a scaled unit box on the "Ground" layer), in element order.
+  std::vector<engine::GameObject*> floors;
   /// World bounds of every floor, as laid out.
   engine::Bounds floor_bounds;
 };

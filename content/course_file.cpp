@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "content/racing_line.h"
 #include "engine/storage/json.h"
 
 namespace content {
@@ -707,6 +708,28 @@ void check_track_reaches_finish(Reader& r, const CourseSettings& c) {
   }
 }
 
+// The follow camera looks along +z and never turns, so it can show the track ahead only while the
+// track runs away from it: no stretch of the racing line may head further than `kMostOffForward`
+// from +z. Each place where the line leaves that cone is one error, on the element it leaves on.
+// Runs on a course without other errors (the layout needs every element read whole).
+void check_camera_cone(Reader& r, const CourseSettings& c) {
+  constexpr float kMostOffForward = 45;
+  constexpr float kSlack = 0.01f;  // degrees: a turn written as exactly 45 passes
+  bool inside = true;
+  const RacingLine line = RacingLine::of(c);
+  for (const RacingLine::Stretch& s : line.stretches()) {
+    const bool now_inside = std::fabs(s.heading) <= kMostOffForward + kSlack;
+    if (inside && !now_inside) {
+      std::ostringstream line;
+      line << "the track heads " << std::lround(s.heading)
+           << " degrees off the camera's forward (+z) here, more than " << kMostOffForward
+           << " either way: the follow camera cannot show the way ahead";
+      r.fail("/elements/" + std::to_string(s.element) + "/head_point", line.str());
+    }
+    inside = now_inside;
+  }
+}
+
 }  // namespace
 
 CourseReadResult CourseFile::parse(std::string_view text, const std::string& file) {
@@ -776,6 +799,8 @@ CourseReadResult CourseFile::parse(std::string_view text, const std::string& fil
   check_course(r, c, j.contains("spawn_points") && j["spawn_points"].is_array());
   check_totals(r, c);
   check_track_reaches_finish(r, c);
+  // The layout is only known when every element was read whole.
+  if (result.errors.empty()) check_camera_cone(r, c);
   if (result.errors.empty()) result.course = std::move(c);
   return result;
 }

@@ -255,6 +255,7 @@ void GameplayController::set_state(GameState new_state) {
         // rather than bringing the game down.
         engine::log().error("GameplayController: the course has no spawn point for the player");
       } else {
+        seat_player();
         player_controller->set_ready(current_level->spawn_points[0]->position(),
                                      engine::identity());
       }
@@ -336,6 +337,30 @@ void GameplayController::set_state(GameState new_state) {
       break;
   }
   game_state = new_state;
+}
+
+void GameplayController::seat_player() {
+  std::vector<engine::Ref<engine::Transform>>& points = current_level->spawn_points;
+  const int racers = bots_manager ? 1 + bots_manager->bot_count : 1;
+  const int used = std::min(static_cast<int>(points.size()), racers);
+  for (int i = 0; i < used; ++i)
+    if (!points[static_cast<std::size_t>(i)]) return;  // a grid with holes stays as it is
+  if (used < 2) return;
+  // The round's seats from the front of the grid to its back: the start faces +z.
+  std::vector<int> order(static_cast<std::size_t>(used));
+  for (int i = 0; i < used; ++i) order[static_cast<std::size_t>(i)] = i;
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return points[static_cast<std::size_t>(a)]->position().z >
+           points[static_cast<std::size_t>(b)]->position().z;
+  });
+  std::vector<int> places;
+  for (int place = 0; place < (used + 1) / 2; ++place)
+    if (place != last_seat_place) places.push_back(place);
+  if (places.empty()) places.push_back(0);
+  const int place = places[static_cast<std::size_t>(
+      random().range(0, static_cast<int>(places.size())))];
+  last_seat_place = place;
+  std::swap(points[0], points[static_cast<std::size_t>(order[static_cast<std::size_t>(place)])]);
 }
 
 // The delayed calls below need no state test of their own: every state that acts drops them

@@ -205,6 +205,11 @@ class GameplayController : public engine::Behaviour {
   void count_down_anim_finished();
   void delayed_show_lost_screen();
   void delayed_show_lost_screen_now();
+  /// Puts the player on a seat of the front half of the round's grid (the spawn points it fills:
+  /// the player's and the bots'), drawn from the random source, never the place of the round
+  /// before when there is another; the seat's point becomes entry 0 and the point it replaces
+  /// goes to a bot.
+  void seat_player();
 
   std::vector<std::vector<int>> round_levels{{1, 2}, {3}, {4}, {5}};
   GameState game_state = GameState::INACTIVE;
@@ -216,6 +221,8 @@ class GameplayController : public engine::Behaviour {
   int lives = 3;
   bool tutorial = true;
   int coins_reward = 0;
+  /// The place (0 = the front of the grid) the player started from in the round before; -1 none.
+  int last_seat_place = -1;
 };
 
 }  // namespace game

@@ -34,7 +34,7 @@ Json small_course() {
        "checkpoints": [{"at": [0, 1.75, 3], "size": [10, 1.5, 6]}],
        "zones": [{"name": "a", "at": [0, 1.5, 3], "size": [8, 3, 4], "next": ["b"]},
                  {"name": "b", "at": [0, 1.5, 18], "size": [8, 3, 4], "next": ["b"]}]},
-      {"piece": "turn", "width": 12, "head_point": {"offset": [6, 0, 6], "turn": 90}}
+      {"piece": "turn", "width": 12, "head_point": {"offset": [4.24, 0, 10.24], "turn": 45}}
     ]})");
 }
 
@@ -167,8 +167,9 @@ TEST(CourseBuilder, BuildsTheSceneShapeTheGameExpects) {
   for (const auto& e : c.builder->get_elements())
     EXPECT_TRUE(e->Head_Point) << e->game_object().name();
   ASSERT_TRUE(c.builder->Finish_Position);
-  // The finish stands at the last piece's head point: the turn's pad ends at (6, 0, 26).
-  EXPECT_TRUE(engine::approx(c.root->transform().find("Finish_Line")->position(), {6, 0, 26}));
+  // The finish stands at the last piece's head point: the turn's pad ends at (4.24, 0, 30.24).
+  EXPECT_TRUE(
+      engine::approx(c.root->transform().find("Finish_Line")->position(), {4.24f, 0, 30.24f}));
   EXPECT_EQ(c.builder->spawn_points.size(), 1u);
   EXPECT_EQ(c.finish_trigger->tag(), "Finish_Trigger");
   EXPECT_EQ(c.catch_volume->tag(), "Obstacle_Trigger");
@@ -237,9 +238,10 @@ TEST(CourseBuilder, PiecesPutTheirFloorWhereTheTrackRuns) {
       {"gap",
        R"({"piece": "gap", "length": 4, "head_point": {"offset": [0, 0, 4]}})",
        {{0, 2, std::nullopt}}},
+      // A jog to the left: past the incoming square's far corner on the right there is nothing.
       {"turn",
-       R"({"piece": "turn", "width": 12, "head_point": {"offset": [6, 0, 6], "turn": 90}})",
-       {{0, 6, 0.0f}, {5.5f, 11.5f, 0.0f}, {0, 12.5f, std::nullopt}}},
+       R"({"piece": "turn", "width": 12, "head_point": {"offset": [-3, 0, 11.2], "turn": -30}})",
+       {{0, 6, 0.0f}, {5.5f, 11.5f, 0.0f}, {6.5f, 12.5f, std::nullopt}}},
       // 45 degrees: the pad's centre is (0, 6), the head 6 on along (sin 45, cos 45); the next
       // piece's back corners lie 5.7 either side of it, beyond the incoming square.
       {"turn 45",
