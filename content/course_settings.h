@@ -240,7 +240,8 @@ struct CourseSettings {
   std::vector<engine::Vec3> spawn_points;
   /// The finish gate.
   FinishSettings finish;
-  /// How far below the lowest floor the catch volume lies, world units. Default 8.
+  /// How far below the lowest floor the last catch volume lies (the one under the whole course, for
+  /// what flies past the catch volumes close under each floor), world units. Default 8.
   float catch_depth = 8;
   /// The elements in track order. Required, at least one.
   std::vector<ElementSettings> elements;

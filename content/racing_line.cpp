@@ -35,6 +35,7 @@ RacingLine RacingLine::of(const CourseSettings& course) {
     s.start = along;
     s.length = length;
     s.heading = std::atan2(d.x, d.z) * kRadToDeg;
+    if (s.heading <= -179.99f) s.heading = 180;  // straight back, whichever side rounding took
     line.stretches_.push_back(s);
     along += length;
   };

@@ -357,8 +357,8 @@ void GameplayController::seat_player() {
   for (int place = 0; place < (used + 1) / 2; ++place)
     if (place != last_seat_place) places.push_back(place);
   if (places.empty()) places.push_back(0);
-  const int place = places[static_cast<std::size_t>(
-      random().range(0, static_cast<int>(places.size())))];
+  const int place =
+      places[static_cast<std::size_t>(random().range(0, static_cast<int>(places.size())))];
   last_seat_place = place;
   std::swap(points[0], points[static_cast<std::size_t>(order[static_cast<std::size_t>(place)])]);
 }

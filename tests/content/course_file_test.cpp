@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <sstream>
 
@@ -129,6 +130,60 @@ TEST(CourseFile, BrokenFilesGiveOneLineEach) {
     EXPECT_FALSE(r.course) << c.what;
     ASSERT_EQ(r.errors.size(), 1u) << c.what << ": " << (r.errors.empty() ? "" : r.errors[0]);
     EXPECT_EQ(r.errors[0], std::string("fixture.json: ") + c.error) << c.what;
+  }
+}
+
+// The follow camera looks along +z and never turns: a course whose track heads more than 45
+// degrees off +z (or back towards the camera) is refused, once for each place it leaves that cone,
+// naming the element it leaves on.
+TEST(CourseFile, TheTrackMustRunAwayFromTheCamera) {
+  const std::string off =
+      " degrees off the camera's forward (+z) here, more than 45 either way: "
+      "the follow camera cannot show the way ahead";
+  auto turn = [](float degrees, float width = 12) {
+    const float a = degrees * 3.14159265f / 180;
+    Json t = Json::parse(R"({"piece": "turn"})");
+    t["width"] = width;
+    t["head_point"] = {{"offset", {width / 2 * std::sin(a), 0, width / 2 * (1 + std::cos(a))}},
+                       {"turn", degrees}};
+    return t;
+  };
+  const Json straight =
+      Json::parse(R"({"piece": "straight", "length": 10, "head_point": {"offset": [0, 0, 10]}})");
+  struct Case {
+    const char* what;
+    std::vector<Json> after_first;  // the elements after the first straight
+    std::vector<std::string> errors;
+  };
+  const Case cases[] = {
+      {"a jog out and back", {turn(30), straight, turn(-30), straight}, {}},
+      {"45 degrees either way", {turn(-45), straight, turn(90), straight}, {}},
+      {"a right angle", {turn(90), straight}, {"/elements/1/head_point: the track heads 90" + off}},
+      {"two jogs the same way",
+       {turn(30), straight, turn(30), straight},
+       {"/elements/3/head_point: the track heads 60" + off}},
+      {"back towards the camera",
+       {turn(180)},
+       {"/elements/1/head_point: the track heads 180" + off}},
+      {"a piece that runs sideways",
+       {Json::parse(R"({"piece": "straight", "head_point": {"offset": [-20, 0, 5]}})")},
+       {"/elements/1/head_point: the track heads -76" + off}},
+      {"out, back in and out again",
+       {turn(90), straight, turn(-90), straight, turn(-60), straight},
+       {"/elements/1/head_point: the track heads 90" + off,
+        "/elements/5/head_point: the track heads -60" + off}},
+  };
+  for (const Case& c : cases) {
+    Json j = small_course();
+    Json elements = Json::array({j["elements"][0]});
+    for (const Json& e : c.after_first) elements.push_back(e);
+    j["elements"] = elements;
+    const auto r = content::CourseFile::parse(j.dump(), "cone.json");
+    ASSERT_EQ(r.errors.size(), c.errors.size())
+        << c.what << (r.errors.empty() ? "" : ": ") << (r.errors.empty() ? "" : r.errors[0]);
+    for (std::size_t i = 0; i < c.errors.size(); ++i)
+      EXPECT_EQ(r.errors[i], "cone.json: " + c.errors[i]) << c.what;
+    EXPECT_EQ(r.course.has_value(), c.errors.empty()) << c.what;
   }
 }
 

@@ -147,3 +147,67 @@ TEST_F(MatchTest, ABotDeadWhenTheRoundEndsIsGoneWithItsReturnWhenTheNextRoundSta
   EXPECT_EQ(player->player_state, PlayerState::READY);
   EXPECT_EQ(state(), GameState::MATCHMAKING);
 }
+
+namespace {
+
+/// Where the player started in each round of one match won round by round, on courses whose
+/// spawn points stand in a grid of four across (entry 0 at the back left, as the shipped courses
+/// have it), with the checks every round must pass on the way.
+std::vector<engine::Vec3> player_starts_over_a_match() {
+  MatchWorld m;
+  m.set_profile(true);
+  for (game::LevelBuilder* builder : m.builders)
+    for (std::size_t k = 0; k < builder->spawn_points.size(); ++k)
+      builder->spawn_points[k]->set_local_position(
+          {static_cast<float>(k % 4) * 3 - 4.5f, 1, 2 + static_cast<float>(k / 4) * 2.5f});
+  m.load();
+  m.play();
+  std::vector<engine::Vec3> starts;
+  for (int round = 0; round < 4; ++round) {
+    const game::LevelBuilder& level = *m.match->current_level;
+    const int used = 1 + m.match->bots_manager->bot_count;
+    const engine::Vec3 start = m.player->get_spawn_position();
+    // The player's start is one of the round's points and no more than half of them lie ahead.
+    int ahead = 0;
+    bool on_a_point = false;
+    for (int k = 0; k < used; ++k) {
+      const engine::Vec3 p = level.spawn_points[static_cast<std::size_t>(k)]->position();
+      on_a_point = on_a_point || engine::approx(p, start);
+      if (p.z > start.z + 1e-3f) ++ahead;
+    }
+    EXPECT_TRUE(on_a_point) << "round " << round;
+    EXPECT_LT(ahead, (used + 1) / 2) << "round " << round << ": started behind the front half";
+    // The bots take the round's other points, one each.
+    const auto& bots = m.bots->get_player_bots();
+    EXPECT_EQ(static_cast<int>(bots.size()), used - 1) << "round " << round;
+    for (std::size_t b = 0; b < bots.size(); ++b) {
+      EXPECT_FALSE(engine::approx(bots[b]->get_spawn_position(), start)) << "round " << round;
+      for (std::size_t o = 0; o < b; ++o)
+        EXPECT_FALSE(engine::approx(bots[b]->get_spawn_position(), bots[o]->get_spawn_position()))
+            << "round " << round << ": bots " << o << " and " << b << " share a point";
+    }
+    // The place in the grid (the row and the seat in it) changes from round to round.
+    if (!starts.empty()) {
+      EXPECT_FALSE(engine::approx(starts.back(), start)) << "round " << round;
+    }
+    starts.push_back(start);
+    if (round < 3) {
+      m.run_to_go();
+      m.match->player_finished_level();
+      m.tap_next();
+    }
+  }
+  return starts;
+}
+
+}  // namespace
+
+TEST(MatchStart, ThePlayerStartsInTheFrontHalfAtAPlaceThatChangesAndFollowsTheSeed) {
+  const std::vector<engine::Vec3> first = player_starts_over_a_match();
+  ASSERT_EQ(first.size(), 4u);
+  // The same seed seats the player the same way.
+  const std::vector<engine::Vec3> again = player_starts_over_a_match();
+  ASSERT_EQ(again.size(), 4u);
+  for (std::size_t r = 0; r < first.size(); ++r)
+    EXPECT_TRUE(engine::approx(first[r], again[r])) << "round " << r;
+}
