@@ -29,7 +29,7 @@ Json small_course() {
        "checkpoints": [{"at": [0, 1.75, 3], "size": [10, 1.5, 6]}],
        "zones": [{"name": "a", "at": [0, 1.5, 3], "size": [8, 3, 4], "next": ["b"]},
                  {"name": "b", "at": [0, 1.5, 18], "size": [8, 3, 4], "next": ["b"]}]},
-      {"piece": "turn", "width": 12, "head_point": {"offset": [6, 0, 6], "turn": 90}}
+      {"piece": "turn", "width": 12, "head_point": {"offset": [4.24, 0, 10.24], "turn": 45}}
     ]})");
 }
 
@@ -121,6 +121,7 @@ const Case kCases[] = {
     {"the finish far off the last floor",
      [](Json& j) {
        j["elements"][1]["head_point"]["offset"] = Json::array({40, 0, 6});
+       j["elements"][1]["head_point"]["turn"] = 0;
      },
      "/elements/1/head_point/offset: the finish begins 34.0 m from the floor; no racer jumps "
      "farther than 10.0 m, so the finish cannot be reached"},
