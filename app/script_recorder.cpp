@@ -33,11 +33,11 @@ std::string number(double v, int decimals) {
 std::string object_path(const engine::GameObject& object) {
   std::string path = object.name();
   for (const engine::Transform* t = object.transform().parent(); t; t = t->parent())
-    path = t->game_object().name() + "/" + path;
+    path.insert(0, t->game_object().name() + "/");
   return path;
 }
 
-void ScriptRecorder::note_tap(double at, std::string path) {
+void ScriptRecorder::note_tap(double at, const std::string& path) {
   lines_.push_back({at, "tap " + path, false});
 }
 

@@ -22,7 +22,7 @@ class ScriptRecorder : public FrameClient {
       : stick_pointer_(stick_pointer), jump_pointer_(jump_pointer) {}
 
   /// A tap on the object at `path`, queued at game time `at` (before the frame that delivers it).
-  void note_tap(double at, std::string path);
+  void note_tap(double at, const std::string& path);
 
   /// The random source started again from `seed` at game time `at`.
   void note_seed(double at, std::uint64_t seed);

@@ -27,7 +27,9 @@ std::uint16_t u16(std::span<const std::uint8_t> b, std::size_t at) {
 }
 
 bool tag(std::span<const std::uint8_t> b, std::size_t at, const char* four) {
-  return b[at] == four[0] && b[at + 1] == four[1] && b[at + 2] == four[2] && b[at + 3] == four[3];
+  for (std::size_t i = 0; i < 4; ++i)
+    if (b[at + i] != static_cast<unsigned char>(four[i])) return false;
+  return true;
 }
 
 void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {

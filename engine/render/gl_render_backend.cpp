@@ -483,7 +483,7 @@ void GlRenderBackend::Impl::make_buffers() {
                         reinterpret_cast<const void*>(4 * sizeof(float)));
 
   // Room for a busy frame's particles (six corners each), so a burst does not allocate.
-  particle_vertices.reserve(6 * 1024);
+  particle_vertices.reserve(std::size_t{6} * 1024);
   glGenVertexArrays(1, &particle_vao);
   glBindVertexArray(particle_vao);
   glGenBuffers(1, &particle_vbo);

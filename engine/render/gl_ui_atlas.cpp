@@ -9,7 +9,8 @@ namespace engine::gl {
 
 bool drawable(const SpriteRef& sprite) {
   return sprite && sprite->width > 0 && sprite->height > 0 &&
-         sprite->rgba.size() == static_cast<std::size_t>(sprite->width * sprite->height * 4);
+         sprite->rgba.size() ==
+             static_cast<std::size_t>(sprite->width) * static_cast<std::size_t>(sprite->height) * 4;
 }
 
 GlUiAtlas::~GlUiAtlas() {
@@ -66,7 +67,8 @@ GLuint GlUiAtlas::new_page(int rows, int blank_from) {
                     GL_UNSIGNED_BYTE, upload_.data());
   // The corner block is opaque white, for plain colour quads in the same batch as the rest.
   if (blank_from == 0) {
-    std::fill(upload_.begin(), upload_.begin() + kWhiteBlock * kWhiteBlock * 4, 255);
+    std::fill(upload_.begin(), upload_.begin() + std::ptrdiff_t{kWhiteBlock} * kWhiteBlock * 4,
+              255);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWhiteBlock, std::min(kWhiteBlock, rows), GL_RGBA,
                     GL_UNSIGNED_BYTE, upload_.data());
   }

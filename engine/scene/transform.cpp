@@ -261,7 +261,7 @@ bool Transform::is_child_of(const Transform& other) const {
 
 std::string Transform::path() const {
   std::string p = game_object().name();
-  for (const Transform* t = parent_; t; t = t->parent_) p = t->game_object().name() + "/" + p;
+  for (const Transform* t = parent_; t; t = t->parent_) p.insert(0, t->game_object().name() + "/");
   return p;
 }
 

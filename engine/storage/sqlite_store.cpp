@@ -34,7 +34,7 @@ std::string one_line(std::string text) {
 // "disk I/O error" when it strikes while the log or its index is made.
 std::string error_text(sqlite3* db) {
   if (!db) return "out of memory";
-  const std::string sqlite_says = one_line(sqlite3_errmsg(db));
+  std::string sqlite_says = one_line(sqlite3_errmsg(db));
   const int system = sqlite3_system_errno(db);
   if (system == ENOSPC || system == EDQUOT || sqlite3_errcode(db) == SQLITE_FULL)
     return "the disk is full (" + sqlite_says + ")";

@@ -205,7 +205,7 @@ GlyphBitmap Font::rasterize(char32_t cp, float size) const {
   out.height = y1 - y0;
   out.x_offset = x0;
   out.y_offset = y0;
-  out.coverage.resize(static_cast<std::size_t>(out.width * out.height));
+  out.coverage.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
   stbtt_MakeGlyphBitmap(&face_->info, out.coverage.data(), out.width, out.height, out.width, s, s,
                         g);
   return out;
