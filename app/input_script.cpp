@@ -16,12 +16,13 @@ namespace {
 using engine::Key;
 using Kind = ScriptEvent::Kind;
 
-constexpr std::array<std::pair<std::string_view, Key>, 18> kNamedKeys{{
+constexpr std::array<std::pair<std::string_view, Key>, 19> kNamedKeys{{
     {"space", Key::SPACE},
     {"return", Key::RETURN},
     {"enter", Key::RETURN},
     {"escape", Key::ESCAPE},
     {"esc", Key::ESCAPE},
+    {"pause", Key::PAUSE},
     {"tab", Key::TAB},
     {"backspace", Key::BACKSPACE},
     {"delete", Key::DELETE},

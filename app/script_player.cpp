@@ -79,7 +79,8 @@ bool ScriptPlayer::run(const ScriptEvent& e, engine::Scene& scene, double now) {
         return true;
       }
       stick_direction_ = e.direction;
-      stick_until_ = now + e.seconds;
+      // A hold lasts its seconds of game time: a pause in the middle does not use it up.
+      stick_until_ = scene.time().time_precise() + e.seconds;
       return true;
     case Kind::STICK_OFF:
       stick_until_.reset();
@@ -104,13 +105,14 @@ bool ScriptPlayer::run(const ScriptEvent& e, engine::Scene& scene, double now) {
 
 void ScriptPlayer::before_tick(engine::Scene& scene) {
   if (failure_) return;
-  const double now = scene.time().time_precise();
+  // Waits count real time, so a script also waits through a paused game.
+  const double now = scene.time().real_time();
   while (next_ < script_.events.size() && !failure_) {
     if (!run(script_.events[next_], scene, now)) break;
     ++next_;
   }
   if (stick_until_) {
-    if (now + kTimeSlack >= *stick_until_) {
+    if (scene.time().time_precise() + kTimeSlack >= *stick_until_) {
       stick_until_.reset();
       pad_.release_stick();
     } else {

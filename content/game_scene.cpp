@@ -15,6 +15,7 @@
 #include "game/flow/session_manager.h"
 #include "game/ui/audio_controller.h"
 #include "game/ui/options_ui.h"
+#include "game/ui/pause_menu.h"
 
 namespace content {
 
@@ -83,7 +84,9 @@ GameScene build_game_scene(Scene& s, const GameSceneOptions& options) {
   scene_parts::main_menu_screen(ui, root, g);
   const scene_parts::SkinScreenButtons skins = scene_parts::skin_screen(s, ui, root, catalogue, g);
   scene_parts::race_screens(s, ui, root, g);
+  scene_parts::pause_menu(ui, root, g);
   scene_parts::options_panel(ui, root, g);
+  g.pause_menu->options = *g.options;
   scene_parts::coin_counter(s, ui, root, g);
   scene_parts::overlays(ui, root, g);
   session_and_services(s, skins, g);

@@ -37,6 +37,7 @@ class LoadingScreen;
 class MainMenuController;
 class MatchmakingController;
 class OptionsUI;
+class PauseMenu;
 class PlayerController;
 class PlayerInput;
 class PlayerSkinController;
@@ -90,6 +91,8 @@ struct GameScene {
   game::SkinUnlockedController* reveal = nullptr;          ///< The unlocked-skin reveal.
   engine::Button* ready_button = nullptr;                  ///< Ready panel: starts matchmaking.
   engine::Button* leave_button = nullptr;                  ///< In-race: gives the round up.
+  engine::Button* pause_button = nullptr;                  ///< In-race: opens the pause menu.
+  game::PauseMenu* pause_menu = nullptr;                   ///< The race's pause menu.
   game::MatchmakingController* matchmaking = nullptr;      ///< The matchmaking screen.
   game::LevelPanelUI* round_panel = nullptr;               ///< The round progress panel.
   game::LevelCompleteUI* result = nullptr;                 ///< The result screens.

@@ -60,6 +60,8 @@ void options_panel(UiBuilder& ui, engine::Transform& root, GameScene& g) {
   GameObject& options_go = ui.panel("OptionsPanel", root, true);
   g.options = &options_go.add_component<game::OptionsUI>();
   g.options->animation = game::add_panel_fade(options_go);
+  // The panel also opens from the pause menu, over a paused race.
+  g.options->animation->set_runs_while_paused(true);
   RectTransform& card = ui.rect("Card", options_go.transform(), {0.5f, 0.5f}, {860, 1270});
   ui.image(card, kPaper, ui.round());
   ui.label("Title", card, {0.5f, 1}, {800, 140}, {0, -30}, "Options", 90, kInk);

@@ -49,6 +49,9 @@ void race_screens(engine::Scene& s, UiBuilder& ui, engine::Transform& root, Game
 /// knocked out (`LevelFailedUI`), each wired to its own buttons.
 void result_screens(engine::Scene& s, UiBuilder& ui, GameObject& gameplay_ui, GameScene& g);
 
+/// The race's pause menu over the race screens: RESUME, OPTIONS, LEAVE.
+void pause_menu(UiBuilder& ui, engine::Transform& root, GameScene& g);
+
 /// The options panel: the sound and vibration rows, RESET LEVEL and CLOSE.
 void options_panel(UiBuilder& ui, engine::Transform& root, GameScene& g);
 

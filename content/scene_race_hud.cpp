@@ -203,6 +203,8 @@ void race_screens(Scene& s, UiBuilder& ui, engine::Transform& root, GameScene& g
   GameObject& go_panel = ui.panel("Go", gameplay_ui.transform());
   g.leave_button =
       &ui.button("Leave", go_panel.transform(), {0, 1}, {200, 120}, {40, -60}, "LEAVE", kCoral);
+  g.pause_button =
+      &ui.button("Pause", go_panel.transform(), {0, 1}, {200, 120}, {40, -200}, "II", kPaper);
 
   race_controls(ui, gameplay_ui, g);
   std::vector<GameObject*> lives;

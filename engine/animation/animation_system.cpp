@@ -29,4 +29,14 @@ void AnimationSystem::animate(float dt) {
   std::erase_if(entries_, [](const Entry& e) { return !e.life->alive; });
 }
 
+void AnimationSystem::animate_paused(float dt) {
+  const std::size_t n = entries_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Entry e = entries_[i];
+    if (e.life->alive && e.behaviour->runs_while_paused() && e.behaviour->is_active_and_enabled())
+      e.behaviour->advance(dt);
+  }
+  std::erase_if(entries_, [](const Entry& e) { return !e.life->alive; });
+}
+
 }  // namespace engine

@@ -22,6 +22,8 @@ class AnimationSystem : public SceneService {
   void add(AnimatedBehaviour& behaviour);
   /// Advances every joined behaviour that is active and enabled.
   void animate(float dt) override;
+  /// Advances only the joined behaviours that run while the scene is paused.
+  void animate_paused(float dt) override;
   /// Number of behaviours taking part (destroyed ones drop out at the next step).
   std::size_t size() const { return entries_.size(); }
 

@@ -24,6 +24,11 @@ class Time {
   float fixed_time() const { return static_cast<float>(fixed_time_); }
   /// The longest frame delta a tick accepts.
   float maximum_delta_time() const { return maximum_delta_time_; }
+  /// Seconds since the scene began, paused frames included (scripts and pause menus wait by it);
+  /// equal to `time()` in a scene that was never paused.
+  double real_time() const { return real_time_; }
+  /// Seconds of the current frame, also while the scene is paused (when `delta_time` is 0).
+  float unscaled_delta_time() const { return unscaled_delta_time_; }
   /// Number of frame ticks so far.
   long frame_count() const { return frame_count_; }
   /// Whether a fixed step is running now.
@@ -37,6 +42,8 @@ class Time {
   float fixed_delta_time_ = kFixedDeltaTime;
   float maximum_delta_time_ = kMaximumDeltaTime;
   double time_ = 0;
+  double real_time_ = 0;
+  float unscaled_delta_time_ = 0;
   double fixed_time_ = 0;
   double accumulator_ = 0;
   long frame_count_ = 0;

@@ -82,6 +82,10 @@ class Input : public SceneService {
   bool text_input_active() const { return text_input_active_; }
   /// Set by text fields when they gain or lose focus.
   void set_text_input_active(bool active) { text_input_active_ = active; }
+  /// Told by the window backend that the window lost the keyboard focus.
+  void note_focus_lost() { focus_lost_ = true; }
+  /// Whether the window lost the focus since the last call (a pause menu opens on it).
+  bool take_focus_lost() { return std::exchange(focus_lost_, false); }
 
   /// Calls `fn` at the end of every event step, after the frame's events are in (main thread
   /// only). Returns the id that removes it.
@@ -100,7 +104,7 @@ class Input : public SceneService {
       if (p.first == id) return &p.second;
     return nullptr;
   }
-  static constexpr std::size_t kKeyCount = static_cast<std::size_t>(Key::F12) + 1;
+  static constexpr std::size_t kKeyCount = static_cast<std::size_t>(Key::PAUSE) + 1;
   static std::size_t index(Key key) {
     return static_cast<std::size_t>(key) < kKeyCount ? static_cast<std::size_t>(key) : 0;
   }
@@ -111,6 +115,7 @@ class Input : public SceneService {
   std::vector<InputEvent> frame_events_;
   std::array<bool, kKeyCount> held_{};
   std::array<bool, kKeyCount> pressed_{};
+  bool focus_lost_ = false;
   std::array<bool, kKeyCount> released_{};
   std::vector<std::pair<int, Vec2>> pointers_;  // the pointers down, by id (a few at most)
   bool text_input_active_ = false;

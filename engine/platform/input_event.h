@@ -75,6 +75,7 @@ enum class Key {
   F10,
   F11,
   F12,
+  PAUSE,  ///< The Pause key, and a gamepad's start button.
 };
 
 /// What happened.

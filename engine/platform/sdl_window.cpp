@@ -54,6 +54,8 @@ Key key_of(SDL_Keycode k) {
     case SDLK_ESCAPE:
     case SDLK_AC_BACK:
       return Key::ESCAPE;
+    case SDLK_PAUSE:
+      return Key::PAUSE;
     case SDLK_SPACE:
       return Key::SPACE;
     case SDLK_DELETE:
@@ -97,7 +99,7 @@ Key key_of_button(Uint8 button) {
     case SDL_CONTROLLER_BUTTON_BACK:
       return Key::ESCAPE;
     case SDL_CONTROLLER_BUTTON_START:
-      return Key::RETURN;
+      return Key::PAUSE;
     case SDL_CONTROLLER_BUTTON_DPAD_UP:
       return Key::UP;
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
@@ -134,6 +136,8 @@ SDL_Keycode keycode_of(Key k) {
       return SDLK_RETURN;
     case Key::ESCAPE:
       return SDLK_ESCAPE;
+    case Key::PAUSE:
+      return SDLK_PAUSE;
     case Key::SPACE:
       return SDLK_SPACE;
     case Key::DELETE:
@@ -400,6 +404,7 @@ void SdlWindow::handle_event(const SDL_Event& e, Scene& scene) {
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         w.focused = false;
         w.lose_focus(in);
+        in.note_focus_lost();
       }
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) w.focused = true;
       break;

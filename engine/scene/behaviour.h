@@ -60,6 +60,12 @@ class Behaviour : public Component {
   virtual void on_collision_enter(const Collision& /*collision*/) {}
   virtual void on_collision_exit(const Collision& /*collision*/) {}
 
+  /// Whether update, late_update and animation run while the scene is paused (a pause menu, the
+  /// panels it opens). Off for everything else, so a paused game stands still.
+  bool runs_while_paused() const { return runs_while_paused_; }
+  /// Lets the behaviour run (or not) while the scene is paused.
+  void set_runs_while_paused(bool runs) { runs_while_paused_ = runs; }
+
   /// Whether awake has run.
   bool awoken() const { return awoken_; }
   /// Whether start has run.
@@ -78,6 +84,7 @@ class Behaviour : public Component {
   bool enable_called_ = false;  // on_enable has run without a matching on_disable
   bool started_ = false;
   bool start_queued_ = false;
+  bool runs_while_paused_ = false;
   bool destroyed_called_ = false;
 };
 

@@ -218,6 +218,12 @@ void Scene::tick(float dt) {
   if (!loaded_) load();
   if (!(dt >= 0)) dt = 0;  // also catches NaN
   dt = std::min(dt, time_.maximum_delta_time_);
+  time_.unscaled_delta_time_ = dt;
+  time_.real_time_ += dt;
+  if (paused_) {
+    tick_paused(dt);
+    return;
+  }
   time_.delta_time_ = dt;
   time_.time_ += dt;
   time_.accumulator_ += dt;
@@ -233,6 +239,23 @@ void Scene::tick(float dt) {
   for_each_ticking([](Behaviour& b) { b.late_update(); });                       // 7
   for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->render();     // 8
   run_destroys();                                                                // 9
+}
+
+void Scene::tick_paused(float dt) {
+  time_.delta_time_ = 0;
+  ++time_.frame_count_;
+  run_starts();
+  main_queue_.drain();
+  for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->process_events();
+  for_each_ticking([](Behaviour& b) {
+    if (b.runs_while_paused()) b.update();
+  });
+  for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->animate_paused(dt);
+  for_each_ticking([](Behaviour& b) {
+    if (b.runs_while_paused()) b.late_update();
+  });
+  for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->render();
+  run_destroys();
 }
 
 // ---------------------------------------------------------------- delayed calls

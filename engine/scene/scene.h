@@ -54,6 +54,13 @@ class Scene {
   // -- frame loop
   /// One frame tick of `dt` seconds (clamped to the maximum delta).
   void tick(float dt);
+  /// Stops (or restarts) game time. A paused tick runs the starts, the main-thread queue, the
+  /// services' events, and the update, late_update and animation of the behaviours that run while
+  /// paused, then draws and destroys; no fixed step, physics, other behaviour or delayed call
+  /// runs, and game time stands still (only `Time::real_time` goes on).
+  void set_paused(bool paused) { paused_ = paused; }
+  /// Whether game time is stopped.
+  bool paused() const { return paused_; }
   /// The scene clock.
   const Time& time() const { return time_; }
   /// The clock, for tests and benchmarks that change the fixed step.
@@ -135,6 +142,7 @@ class Scene {
   void enable_behaviour(Behaviour& b);
   void disable_behaviour(Behaviour& b);
   void run_starts();
+  void tick_paused(float dt);
   void run_fixed_updates();
   void run_delayed_calls();
   void run_destroys();
@@ -154,6 +162,7 @@ class Scene {
   template <typename Fn>
   void for_each_ticking(Fn&& fn);
 
+  bool paused_ = false;
   Time time_;
   bool loaded_ = false;
   int building_ = 0;  // > 0 while a template builds: new objects stay asleep

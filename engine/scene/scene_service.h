@@ -21,6 +21,8 @@ class SceneService {
   virtual void process_events() {}
   /// Step 6: advance animation by the frame delta and fire clip events.
   virtual void animate(float /*dt*/) {}
+  /// Step 6 of a paused frame: advance only what runs while paused, by the real frame delta.
+  virtual void animate_paused(float /*dt*/) {}
   /// Step 8: draw.
   virtual void render() {}
   /// An object is about to be destroyed (its components have had on_disable/on_destroy).

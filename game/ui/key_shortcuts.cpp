@@ -5,6 +5,7 @@
 #include "engine/scene/scene.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
+#include "game/ui/pause_menu.h"
 
 namespace game {
 
@@ -27,13 +28,19 @@ engine::Button* KeyShortcuts::first_pressable(
   return nullptr;
 }
 
+void KeyShortcuts::awake() {
+  set_runs_while_paused(true);
+}
+
 void KeyShortcuts::update() {
   const engine::Input& in = scene().service<engine::Input>();
   // Enter ends a text field's edit instead while one is focused.
   if (in.text_input_active()) return;
   if (in.key_pressed(engine::Key::ESCAPE))
     if (engine::Button* b = first_pressable(back_buttons)) b->on_click.invoke();
-  if (in.key_pressed(engine::Key::RETURN))
+  const bool pause_key =
+      in.key_pressed(engine::Key::PAUSE) && !(pause_menu && pause_menu->claims_pause_key());
+  if (in.key_pressed(engine::Key::RETURN) || pause_key)
     if (engine::Button* b = first_pressable(main_buttons)) b->on_click.invoke();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Keyboard shortcuts for the screens: Escape presses the screen's way back (or, in a race, the
-// leave button that opens the leave prompt) and Enter its main button. A gamepad's B and start
-// arrive as those keys.
+// Keyboard shortcuts for the screens: Escape presses the screen's way back and Enter its main
+// button. A gamepad's B arrives as Escape; its start (the Pause key) presses the main button too,
+// except in a race, where it belongs to the pause menu.
 
 #include <vector>
 
@@ -11,6 +11,8 @@
 
 namespace game {
 
+class PauseMenu;
+
 /// Clicks the first button of a list that a tap could press when its key goes down.
 class KeyShortcuts : public engine::Behaviour {
  public:
@@ -19,6 +21,11 @@ class KeyShortcuts : public engine::Behaviour {
   std::vector<engine::Ref<engine::Button>> back_buttons;
   /// Pressed by Enter, by the same rule.
   std::vector<engine::Ref<engine::Button>> main_buttons;
+  /// The pause menu, which takes the pause key in a race.
+  engine::Ref<PauseMenu> pause_menu;
+
+  /// The keys also work the pause menu and the panels it opens.
+  void awake() override;
 
   /// The button a key would press now (null: none can be).
   engine::Button* first_pressable(const std::vector<engine::Ref<engine::Button>>& buttons) const;

@@ -249,3 +249,38 @@ TEST(HeadlessGame, TheTutorialScriptPlaysTheSameGameThroughTheWindowsEventQueue)
     EXPECT_EQ(w.out, headless.out) << "in a window " << route;
   }
 }
+
+namespace {
+
+TEST(HeadlessGame, APausedAndResumedScriptPlaysTheSameGameAsTheUnpausedOne) {
+  // Escape opens the pause menu at the race's first stick line; 5 s later Escape resumes. Game
+  // time stood still meanwhile: the report is the unpaused one's but for the frames drawn.
+  const RecordedTutorial& recorded = recorded_tutorial();
+  ASSERT_EQ(recorded.run.status, 0) << recorded.run.err;
+  TempDir dir;
+  std::string text = read_file(recorded.script);
+  const std::size_t stick = text.find("\nstick ");
+  ASSERT_NE(stick, std::string::npos);
+  const std::size_t after = text.find('\n', stick + 1) + 1;
+  text.insert(after, "key escape\nwait 5\nkey escape\n");
+  const std::string paused_script = dir / "paused.rrs";
+  write_file(paused_script, text);
+
+  const RunResult straight =
+      round_rush(dir, "--headless --no-save --script '" + recorded.script + "' --report -");
+  const RunResult paused =
+      round_rush(dir, "--headless --no-save --script '" + paused_script + "' --report -");
+  ASSERT_EQ(straight.status, 0) << straight.err;
+  ASSERT_EQ(paused.status, 0) << paused.err;
+  engine::Json a = parse(straight.out);
+  engine::Json b = parse(paused.out);
+  EXPECT_EQ(b["frames"].get<long>(), a["frames"].get<long>() + 300) << "5 s of paused frames";
+  for (engine::Json* j : {&a, &b}) {
+    j->erase("frames");
+    j->erase("script");
+  }
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(b["matches"][0]["outcome"], "won");
+}
+
+}  // namespace

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "ad_network_scope.h"
+#include "content/desktop_controls.h"
 #include "content/game_scene.h"
 #include "engine/ads/test_ad_network.h"
+#include "engine/core/random.h"
+#include "engine/platform/input.h"
 #include "engine/ui/event_system.h"
 #include "game/bots/bots_manager.h"
 #include "game/camera/camera_controller.h"
@@ -19,17 +22,21 @@
 #include "game/flow/results_table.h"
 #include "game/flow/watch_controller.h"
 #include "game/profile/data_manager.h"
+#include "game/ui/options_ui.h"
+#include "game/ui/pause_menu.h"
 #include "test_world.h"
 
 namespace {
 
 using game::GameState;
 
-struct RaceWorld : ::testing::Test {
+/// The built game scene on a test world, with the taps and waits a round needs.
+struct RaceGame {
   std::shared_ptr<engine::ads::TestAdNetwork> net = std::make_shared<engine::ads::TestAdNetwork>();
   AdNetworkScope scope{net};
   TestWorld w;
   content::GameScene g = content::build_game_scene(w.scene);
+  RaceGame() { content::add_desktop_controls(w.scene, g); }
 
   void tap(const std::string& path) {
     ASSERT_NE(w.scene.find(path), nullptr) << path;
@@ -60,6 +67,8 @@ struct RaceWorld : ::testing::Test {
     return out;
   }
 };
+
+struct RaceWorld : ::testing::Test, RaceGame {};
 
 TEST_F(RaceWorld, TheTableListsTheRoundInFinishingOrderWithThePlayerHighlighted) {
   race(54);  // round 0's first bots finish after some 50 s
@@ -152,6 +161,99 @@ TEST_F(RaceWorld, NoWatchingWhenNobodyIsLeftAndTheResultsButtonEndsAWatch) {
   tap("GlobalCanvas/GameplayUI/Result/Close");
   w.run_seconds(2.5f);
   EXPECT_FALSE(g.watch->can_watch());
+}
+
+/// A delayed call of its own, to watch the scene's timers.
+class Probe : public engine::Behaviour {
+ public:
+  int pings = 0;
+  void ping() { ++pings; }
+  const engine::MethodTable& methods() const override {
+    static const auto table =
+        engine::MethodTable::of<Probe>(Behaviour::methods(), {{"ping", &Probe::ping}});
+    return table;
+  }
+};
+
+/// Where every racer of the round stands, and the game clock.
+struct RaceSnapshot {
+  std::vector<engine::Vec3> positions;
+  double time = 0;
+  std::size_t pending_calls = 0;
+  friend bool operator==(const RaceSnapshot&, const RaceSnapshot&) = default;
+};
+
+RaceSnapshot snapshot(RaceGame& r) {
+  RaceSnapshot s;
+  s.positions.push_back(r.g.player->transform().position());
+  for (const auto& bot : r.g.bots->get_player_bots())
+    if (bot) s.positions.push_back(bot->transform().position());
+  s.time = r.w.scene.time().time_precise();
+  s.pending_calls = r.w.scene.pending_call_count();
+  return s;
+}
+
+void key(RaceGame& r, engine::Key k) {
+  auto& in = r.w.scene.service<engine::Input>();
+  in.press_key(k);
+  in.release_key(k);
+  r.w.run_frames(1);
+}
+
+TEST(RacePause, PausingStopsGameTimeAndResumingGoesOnWithTheSameRace) {
+  std::vector<engine::Vec3> straight_end;
+  {
+    RaceGame straight;
+    engine::random().set_seed(11);
+    straight.race(6);
+    // The Escape frame of the paused run still moves (the menu opens in its update); the frame
+    // that hears the tap on RESUME began paused.
+    straight.w.run_frames(1);
+    straight.w.run_seconds(4);
+    straight_end = snapshot(straight).positions;
+  }
+  RaceGame r;
+  engine::random().set_seed(11);
+  r.race(6);
+  Probe& probe = r.w.make("Probe").add_component<Probe>();
+  probe.invoke("ping", 0.5f);
+  key(r, engine::Key::ESCAPE);
+  ASSERT_TRUE(r.g.pause_menu->is_open());
+  ASSERT_TRUE(r.w.scene.paused());
+  const RaceSnapshot paused = snapshot(r);
+  ASSERT_GT(paused.pending_calls, 0u) << "a delayed call is waiting";
+  r.w.run_frames(5 * 60);  // 5 s of paused frames
+  EXPECT_EQ(snapshot(r), paused) << "nothing moves, no clock runs, no delayed call fires";
+  EXPECT_EQ(probe.pings, 0);
+  EXPECT_EQ(r.g.match->gameState(), GameState::GO);
+  r.tap("GlobalCanvas/LeavePrompt/Card/Stay");
+  EXPECT_FALSE(r.w.scene.paused());
+  EXPECT_FALSE(r.g.pause_menu->is_open());
+  r.w.run_seconds(4);
+  EXPECT_EQ(probe.pings, 1) << "and fires once game time goes on";
+  EXPECT_EQ(snapshot(r).positions, straight_end) << "the same race as one never paused";
+}
+
+TEST_F(RaceWorld, ThePauseButtonTheFocusAndThePauseKeyOpenTheMenuAndOptionsOpenOverIt) {
+  race(1);
+  tap("GlobalCanvas/GameplayUI/Go/Pause");
+  ASSERT_TRUE(w.scene.paused());
+  tap("GlobalCanvas/LeavePrompt/Card/Options");
+  w.run_frames(30);
+  EXPECT_TRUE(g.options->game_object().active_self()) << "the options panel opens over the menu";
+  key(*this, engine::Key::ESCAPE);  // closes the options panel, not the menu
+  w.run_frames(30);
+  EXPECT_FALSE(g.options->game_object().active_self()) << "its fade runs in the paused game";
+  EXPECT_TRUE(g.pause_menu->is_open());
+  key(*this, engine::Key::PAUSE);
+  EXPECT_FALSE(w.scene.paused());
+
+  w.scene.service<engine::Input>().note_focus_lost();
+  w.run_frames(1);
+  EXPECT_TRUE(g.pause_menu->is_open()) << "a window that loses the focus pauses the race";
+  tap("GlobalCanvas/LeavePrompt/Card/Leave_Confirm");
+  EXPECT_FALSE(w.scene.paused());
+  EXPECT_EQ(g.match->gameState(), GameState::LOST);
 }
 
 }  // namespace
