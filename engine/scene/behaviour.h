@@ -2,8 +2,10 @@
 // A behaviour: a component with an enabled flag, lifecycle calls, frame calls, contact calls and
 // delayed calls by method name.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/core/random.h"
 #include "engine/core/time.h"
@@ -14,6 +16,14 @@ namespace engine {
 
 class Collider;
 struct Collision;
+
+/// The frame passes a behaviour can take part in: bits of `Behaviour::tick_phases()`.
+enum TickPhase : std::uint8_t {
+  kFixedUpdatePhase = 1,
+  kUpdatePhase = 2,
+  kLateUpdatePhase = 4,
+  kAllTickPhases = 7,
+};
 
 /// Base of the game's behaviours and of the engine's components that need the lifecycle.
 class Behaviour : public Component {
@@ -71,6 +81,25 @@ class Behaviour : public Component {
   /// Whether start has run.
   bool started() const { return started_; }
 
+  /// The frame passes this behaviour's class overrides (all of them unless it was added through
+  /// `GameObject::add_component`, which works them out from the class): the scene lists it only
+  /// in those, so a pass never visits a behaviour that has nothing to do in it.
+  std::uint8_t tick_phases() const { return tick_phases_; }
+  /// The passes class T overrides, worked out at compile time: a class that declares its own
+  /// `update` (or inherits one from a class between it and Behaviour) takes part in that pass.
+  template <typename T>
+  static constexpr std::uint8_t phases_overridden_by() {
+    static_assert(std::is_base_of_v<Behaviour, T>);
+    std::uint8_t phases = 0;
+    if constexpr (!std::is_same_v<decltype(&T::fixed_update), void (Behaviour::*)()>)
+      phases |= kFixedUpdatePhase;
+    if constexpr (!std::is_same_v<decltype(&T::update), void (Behaviour::*)()>)
+      phases |= kUpdatePhase;
+    if constexpr (!std::is_same_v<decltype(&T::late_update), void (Behaviour::*)()>)
+      phases |= kLateUpdatePhase;
+    return phases;
+  }
+
  protected:
   /// The scene clock (frame delta, fixed delta, game time).
   const Time& time() const;
@@ -79,6 +108,14 @@ class Behaviour : public Component {
 
  private:
   friend class Scene;
+  friend class GameObject;
+  template <typename T>
+  static void note_tick_phases(T& b) {
+    static_cast<Behaviour&>(b).tick_phases_ = phases_overridden_by<T>();
+  }
+  std::uint64_t wake_seq_ = 0;  // its place in the wake order (1, 2, … once awake)
+  std::uint8_t tick_phases_ = kAllTickPhases;
+  bool listed_ = false;  // in the scene's lists of its passes (started, enabled, not destroyed)
   bool enabled_ = true;
   bool awoken_ = false;
   bool enable_called_ = false;  // on_enable has run without a matching on_disable

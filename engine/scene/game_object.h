@@ -54,6 +54,8 @@ class GameObject : public Object {
     static_assert(std::is_base_of_v<Component, T>);
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *c;
+    if constexpr (requires { T::template phases_overridden_by<T>(); })
+      T::template note_tick_phases<T>(ref);
     attach(std::move(c));
     return ref;
   }

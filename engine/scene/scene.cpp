@@ -158,12 +158,13 @@ void Scene::enable_behaviour(Behaviour& b) {
   GameObject& go = b.game_object();
   if (!b.awoken_) {
     b.awoken_ = true;
-    behaviours_.push_back(&b);
+    b.wake_seq_ = ++wake_count_;
     b.awake();
     if (!b.alive() || !go.active_in_hierarchy()) return;
   }
   if (b.enabled_ && !b.enable_called_) {
     b.enable_called_ = true;
+    if (b.started_) list_ticking(b);
     b.on_enable();
     if (!b.started_ && !b.start_queued_) {
       b.start_queued_ = true;
@@ -175,6 +176,7 @@ void Scene::enable_behaviour(Behaviour& b) {
 void Scene::disable_behaviour(Behaviour& b) {
   if (!b.enable_called_) return;
   b.enable_called_ = false;
+  unlist_ticking(b);
   b.on_disable();
 }
 
@@ -186,17 +188,62 @@ void Scene::run_starts() {
     b->start_queued_ = false;
     if (!b->enable_called_) continue;  // queued again when it is next enabled
     b->started_ = true;
+    list_ticking(*b);
     b->start();
   }
   starts_.clear();
 }
 
+void Scene::list_ticking(Behaviour& b) {
+  if (b.listed_) return;
+  b.listed_ = true;
+  for (int p = 0; p < kTickListCount; ++p) {
+    if (!(b.tick_phases_ & (1u << p))) continue;
+    TickList& list = tick_lists_[p];
+    auto at = std::upper_bound(
+        list.items.begin(), list.items.end(), b.wake_seq_,
+        [](std::uint64_t seq, const Behaviour* other) { return seq < other->wake_seq_; });
+    list.items.insert(at, &b);
+    ++list.version;
+  }
+}
+
+void Scene::unlist_ticking(Behaviour& b) {
+  if (!b.listed_) return;
+  b.listed_ = false;
+  for (int p = 0; p < kTickListCount; ++p) {
+    if (!(b.tick_phases_ & (1u << p))) continue;
+    TickList& list = tick_lists_[p];
+    auto at = std::lower_bound(
+        list.items.begin(), list.items.end(), b.wake_seq_,
+        [](const Behaviour* other, std::uint64_t seq) { return other->wake_seq_ < seq; });
+    if (at != list.items.end() && *at == &b) {
+      list.items.erase(at);
+      ++list.version;
+    }
+  }
+}
+
 template <typename Fn>
-void Scene::for_each_ticking(Fn&& fn) {
-  const std::size_t n = behaviours_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
-    if (b && b->started_ && b->enable_called_) fn(*b);
+void Scene::run_pass(TickList& list, Fn&& fn) {
+  const std::uint64_t last_woken = wake_count_;
+  std::uint64_t version = list.version;
+  for (std::size_t i = 0; i < list.items.size();) {
+    Behaviour* b = list.items[i];
+    const std::uint64_t seq = b->wake_seq_;
+    if (seq > last_woken) break;  // the list is in wake order: the rest woke during the pass
+    fn(*b);
+    if (list.version == version) {
+      ++i;
+      continue;
+    }
+    // Patched under us: carry on with the first behaviour that woke after this one.
+    version = list.version;
+    i = static_cast<std::size_t>(std::upper_bound(list.items.begin(), list.items.end(), seq,
+                                                  [](std::uint64_t s, const Behaviour* other) {
+                                                    return s < other->wake_seq_;
+                                                  }) -
+                                 list.items.begin());
   }
 }
 
@@ -206,7 +253,7 @@ void Scene::run_fixed_updates() {
   while (time_.accumulator_ + kTimeEpsilon >= fixed) {
     time_.accumulator_ -= fixed;
     time_.fixed_time_ += fixed;
-    for_each_ticking([](Behaviour& b) { b.fixed_update(); });
+    run_pass(tick_lists_[0], [](Behaviour& b) { b.fixed_update(); });
     for (std::size_t i = 0; i < services_.size(); ++i)
       services_[i]->fixed_step(static_cast<float>(fixed));
   }
@@ -233,10 +280,10 @@ void Scene::tick(float dt) {
   run_fixed_updates();  // 2
   main_queue_.drain();  // 3
   for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->process_events();
-  for_each_ticking([](Behaviour& b) { b.update(); });                            // 4
+  run_pass(tick_lists_[1], [](Behaviour& b) { b.update(); });                    // 4
   run_delayed_calls();                                                           // 5
   for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->animate(dt);  // 6
-  for_each_ticking([](Behaviour& b) { b.late_update(); });                       // 7
+  run_pass(tick_lists_[2], [](Behaviour& b) { b.late_update(); });               // 7
   for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->render();     // 8
   run_destroys();                                                                // 9
 }
@@ -370,7 +417,6 @@ void Scene::run_destroys() {
   });
   if (freed) {
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& g) { return !g->alive(); });
-    std::erase(behaviours_, nullptr);
   }
 }
 
@@ -399,8 +445,7 @@ void Scene::destroy_now(GameObject& root) {
     g->transform_->mark_destroyed();
     for (auto& c : g->components_) {
       c->mark_destroyed();
-      if (auto* b = dynamic_cast<Behaviour*>(c.get()))
-        std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) unlist_ticking(*b);
     }
   }
   // Freed at the end of run_destroys, once no handler of this pass can still be looking at them.
@@ -414,8 +459,7 @@ void Scene::destroy_component_now(Component& c) {
       b->destroyed_called_ = true;
       b->on_destroy();
     }
-    std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
-    std::erase(behaviours_, nullptr);
+    unlist_ticking(*b);
   }
   c.mark_destroyed();
   std::erase_if(go.components_, [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
@@ -427,7 +471,6 @@ void Scene::unload_objects() {
   for (Transform* r : roots)
     if (r->alive() && !r->game_object().keep_) destroy_now(r->game_object());
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& g) { return !g->alive(); });
-  std::erase(behaviours_, nullptr);
 }
 
 // ---------------------------------------------------------------- lookups

@@ -159,8 +159,25 @@ class Scene {
   class SubtreeLease;
   std::vector<std::unique_ptr<SubtreeLists>> subtree_lists_;
   std::size_t subtree_depth_ = 0;
+
+  /// The behaviours one frame pass visits: those started, enabled, active and not destroyed whose
+  /// class overrides the pass, in wake order. Patched as behaviours start, are enabled, disabled
+  /// or destroyed; `version` counts the patches so that a pass can carry on after a patch.
+  struct TickList {
+    std::vector<Behaviour*> items;
+    std::uint64_t version = 0;
+  };
+  static constexpr int kTickListCount = 3;
+  /// Lists `b` in its passes (it has just become ticking) / takes it out of them.
+  void list_ticking(Behaviour& b);
+  void unlist_ticking(Behaviour& b);
+  /// Calls `fn` for each behaviour of `list` in wake order. A behaviour listed during the pass
+  /// after the current one is visited, one taken out before its turn is not; one woken during the
+  /// pass waits for the next pass.
   template <typename Fn>
-  void for_each_ticking(Fn&& fn);
+  void run_pass(TickList& list, Fn&& fn);
+  TickList tick_lists_[kTickListCount];  // fixed update, update, late update
+  std::uint64_t wake_count_ = 0;
 
   bool paused_ = false;
   Time time_;
@@ -168,7 +185,6 @@ class Scene {
   int building_ = 0;  // > 0 while a template builds: new objects stay asleep
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Transform*> roots_;
-  std::vector<Behaviour*> behaviours_;  // woken behaviours in wake order; null once destroyed
   std::vector<PendingStart> starts_;
   std::vector<PendingCall> calls_;
   std::vector<PendingDestroy> destroys_;
