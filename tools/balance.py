@@ -3,6 +3,8 @@
 qualified, how rounds ended and how long they took; per course the deaths of bots and player.
 
 usage: balance.py REPORT.json [REPORT.json ...]
+
+merge_reports() and write_report() put the reports of a sweep's blocks (tools/sweep) together.
 """
 
 import json
@@ -28,6 +30,58 @@ def load(path):
         return [m for m in report["matches"] if not m.get("tutorial")]
     except (OSError, ValueError, KeyError, TypeError) as error:
         sys.exit(f"balance.py: {path}: not a readable match report ({error})")
+
+
+def merge_reports(paths, first_seed, matches):
+    """One report of the counted matches of several reports (tutorials left out), in seed order.
+    Exits with a one-line error unless they hold each seed from `first_seed` on exactly once."""
+    reports = []
+    for path in paths:
+        try:
+            with open(path, encoding="utf-8") as handle:
+                reports.append(json.load(handle))
+        except (OSError, ValueError) as error:
+            sys.exit(f"balance.py: {path}: not a readable match report ({error})")
+    counted = []
+    for path, report in zip(paths, reports):
+        if not isinstance(report, dict) or not isinstance(report.get("matches"), list):
+            sys.exit(f"balance.py: {path}: not a readable match report (no matches)")
+        counted.extend(m for m in report["matches"] if not m.get("tutorial"))
+    counted.sort(key=lambda m: m.get("seed", -1))
+    seeds = [m.get("seed") for m in counted]
+    wanted = list(range(first_seed, first_seed + matches))
+    if seeds != wanted:
+        missing = sorted(set(wanted) - set(s for s in seeds if isinstance(s, int)))
+        extra = len(seeds) - len(set(seeds))
+        sys.exit(f"balance.py: the reports do not hold seeds {first_seed} to "
+                 f"{first_seed + matches - 1} once each ({len(missing)} missing, "
+                 f"{extra} repeated)")
+    first = reports[0] if reports else {}
+    return {
+        "game": first.get("game"),
+        "report_version": first.get("report_version"),
+        "sweep": {"first_seed": first_seed, "matches": matches, "blocks": len(reports)},
+        "frames": sum(r.get("frames", 0) for r in reports),
+        "simulated_seconds": round(sum(r.get("simulated_seconds", 0) for r in reports), 3),
+        "matches": counted,
+    }
+
+
+def write_report(report, path):
+    """Writes a merged report as JSON."""
+    with open(path, "w", encoding="utf-8") as handle:
+        json.dump(report, handle, indent=2)
+        handle.write("\n")
+
+
+def joblog_seconds(path):
+    """The summed run time of the jobs in a GNU parallel job log, or None."""
+    try:
+        with open(path, encoding="utf-8") as handle:
+            rows = [line.split("\t") for line in handle.read().splitlines()[1:]]
+        return sum(float(row[3]) for row in rows if len(row) > 3)
+    except (OSError, ValueError):
+        return None
 
 
 def summarise(matches):

@@ -9,7 +9,7 @@ packages=(
   libbullet-dev libsdl2-dev libsdl2-mixer-dev libepoxy-dev libglm-dev libstb-dev
   nlohmann-json3-dev libsqlite3-dev libcli11-dev
   xvfb xauth libgl1-mesa-dri libegl-dev mesa-utils fonts-dejavu-core
-  clang libclang-rt-14-dev sqlite3 strace
+  clang libclang-rt-14-dev sqlite3 strace parallel
 )
 
 missing=()
