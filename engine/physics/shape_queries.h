@@ -26,9 +26,26 @@ bool has_exact_ray_test(const btCollisionShape& shape);
 std::optional<ShapeRayHit> ray_hit(const btCollisionShape& shape, const btTransform& pose,
                                    const btVector3& from, const btVector3& to);
 
-/// Whether two convex shapes at their poses overlap; surfaces that only touch do not. The shapes
-/// are Bullet's: a core grown by the margin (a capsule's core is its segment, a sphere's its
-/// centre, a box's the box shrunk by its margin), so a box's edges are rounded by its margin.
+/// The nearest points of two shapes' cores, in world space, and their distance (0 when the cores
+/// meet; the points are then one common point).
+struct CoreDistance {
+  btScalar distance = 0;
+  btVector3 on_a{0, 0, 0};
+  btVector3 on_b{0, 0, 0};
+};
+
+/// The exact distance between the cores of two boxes, spheres or capsules (any pair of them) at
+/// their poses, or nothing for another kind of shape. The shapes are Bullet's: a core grown by the
+/// margin (a capsule's core is its segment, a sphere's its centre, a box's the box shrunk by its
+/// margin), so the surfaces are `distance - margin(a) - margin(b)` apart. Swapping the arguments
+/// swaps the points and gives the same distance to the bit.
+std::optional<CoreDistance> core_distance(const btConvexShape& a, const btTransform& ta,
+                                          const btConvexShape& b, const btTransform& tb);
+
+/// Whether two convex shapes at their poses overlap: their cores are nearer than the margins'
+/// sum (surfaces that only touch do not), so a box's edges are rounded by its margin. Exact for
+/// boxes, spheres and capsules; other shapes go to Bullet's GJK and penetration solvers, with the
+/// shapes in an order and from a first guess that do not depend on the order of the arguments.
 bool convex_overlap(const btConvexShape& a, const btTransform& ta, const btConvexShape& b,
                     const btTransform& tb);
 
