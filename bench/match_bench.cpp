@@ -13,6 +13,10 @@
 // allocations per race frame counted by the counting allocator of this program. With
 // RR_BENCH_ALLOC_TRACE=1 in the environment, the stack of every counted allocation goes to
 // standard error (offsets into the binary: `addr2line -f -C -e match_bench` names them).
+//
+// The scaling benchmarks run the same race with 16, 32, 64 and 128 racers on the same course (the
+// bots beyond the course's 15 spawn points start in rows behind them) and print the cost per racer
+// of each size and its ratio to bare Bullet replaying that race.
 #include <benchmark/benchmark.h>
 
 #include "counting_allocator.h"
@@ -50,6 +54,7 @@
 #include "game/character/player_controller.h"
 #include "game/character/virtual_stick.h"
 #include "game/flow/gameplay_controller.h"
+#include "game/flow/level_builder.h"
 #include "game/flow/session_manager.h"
 #include "game/profile/data_manager.h"
 
@@ -154,9 +159,6 @@ struct Recording {
   int steps() const { return static_cast<int>(racers.size()); }
 };
 
-Recording g_recording;
-bool g_recorded = false;
-
 Pose world_pose(const engine::Collider& c) {
   const engine::Transform& t = c.transform();
   return {t.position() + t.rotation() * (c.center() * t.lossy_scale()), t.rotation()};
@@ -231,7 +233,8 @@ struct GameRace {
   content::GameScene game;
   std::vector<game::PlayerController*> racers;
 
-  GameRace() {
+  /// A race with `racer_count` racers: the player, the round's 15 bots, and bots beyond those.
+  explicit GameRace(int racer_count = 16) {
     game::DataManager::reset();
     auto& data = game::DataManager::instance();
     data.user_data.tuto_done = true;
@@ -247,10 +250,35 @@ struct GameRace {
       game.session->go_gameplay();
       if (game.match->get_current_level_index() == kCourse) break;
     }
+    std::vector<game::PlayerController*> more = spawn_more_bots(racer_count - 16);
     while (game.match->gameState() != game::GameState::GO) scene.tick(kFrame);
+    for (game::PlayerController* pc : more) pc->set_go();
     racers.push_back(game.player);
     for (const auto& b : game.bots->get_player_bots()) racers.push_back(b.get());
+    racers.insert(racers.end(), more.begin(), more.end());
     for (int i = 0; i < kSettleFrames; ++i) scene.tick(kFrame);
+  }
+
+  /// Bots beyond the round's own, in rows of 15 behind the course's spawn points (each row 1.5 m
+  /// further back), ready to go when the race does.
+  std::vector<game::PlayerController*> spawn_more_bots(int count) {
+    std::vector<game::PlayerController*> out;
+    game::LevelBuilder* level = game.match->current_level.get();
+    if (count <= 0 || !level || level->spawn_points.size() < 2) return out;
+    const int points = static_cast<int>(level->spawn_points.size()) - 1;
+    for (int k = 0; k < count; ++k) {
+      const auto& point = level->spawn_points[static_cast<std::size_t>(k % points + 1)];
+      const Vec3 pos = (point ? point->position() : Vec3(0)) +
+                       Vec3(0, 0, -1.5f * static_cast<float>(k / points + 1));
+      engine::GameObject& bot =
+          scene.instantiate(*game.bots->player_prefab, &game.match->transform());
+      auto* pc = bot.get_component<game::PlayerController>();
+      if (!pc) continue;
+      pc->first_init(k % 4, true);
+      pc->set_ready(pos, engine::identity());
+      out.push_back(pc);
+    }
+    return out;
   }
 
   /// Adds the recorder of every step to come.
@@ -490,21 +518,23 @@ struct BareRace : bench::BareBulletWorld {
 
 std::map<std::string, double> g_ms_per_sim_second;
 double g_allocs_per_frame = -1;
+std::map<int, Recording> g_recordings;  // by racer count
 
-void BM_MatchRace_Game(benchmark::State& state) {
-  if (!g_recorded) {
+/// The game's race with `racers` racers: wall time per simulated second (and allocations).
+void run_game_race(benchmark::State& state, int racers) {
+  Recording& recording = g_recordings[racers];
+  if (recording.racers.empty()) {
     // One race recorded for the bare replay, outside the timing: the recorder itself allocates.
-    auto race = std::make_unique<GameRace>();
-    race->record(g_recording);
+    auto race = std::make_unique<GameRace>(racers);
+    race->record(recording);
     for (int f = 0; f < kRaceFrames; ++f) race->frame();
-    g_recorded = true;
   }
   double wall = 0;
   long frames = 0;
   long allocations = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto race = std::make_unique<GameRace>();
+    auto race = std::make_unique<GameRace>(racers);
     g_allocations = 0;
     g_counting = true;
     state.ResumeTiming();
@@ -520,48 +550,85 @@ void BM_MatchRace_Game(benchmark::State& state) {
     state.ResumeTiming();
   }
   const double sim = static_cast<double>(frames) * kFrame;
-  g_ms_per_sim_second["game"] = wall * 1000 / sim;
+  g_ms_per_sim_second["game/" + std::to_string(racers)] = wall * 1000 / sim;
   state.counters["ms_per_sim_s"] = wall * 1000 / sim;
   state.counters["x_realtime"] = sim / wall;
-  g_allocs_per_frame = static_cast<double>(allocations) / static_cast<double>(frames);
-  state.counters["allocs_per_frame"] = g_allocs_per_frame;
+  const double allocs = static_cast<double>(allocations) / static_cast<double>(frames);
+  if (racers == 16) g_allocs_per_frame = allocs;
+  state.counters["allocs_per_frame"] = allocs;
+  state.counters["racers"] = static_cast<double>(recording.racers.front().size());
 }
-BENCHMARK(BM_MatchRace_Game)->Iterations(4)->Unit(benchmark::kMillisecond);
 
-void BM_MatchRace_BareBullet(benchmark::State& state) {
-  if (!g_recorded) {
+/// The recorded race of `racers` racers replayed on bare Bullet.
+void run_bare_race(benchmark::State& state, int racers) {
+  const auto found = g_recordings.find(racers);
+  if (found == g_recordings.end() || found->second.racers.empty()) {
     state.SkipWithError("the game race runs first and records the race");
     return;
   }
+  const Recording& recording = found->second;
   double wall = 0;
   long steps = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto race = std::make_unique<BareRace>(g_recording);
+    auto race = std::make_unique<BareRace>(recording);
     state.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();
-    for (int s = 0; s < g_recording.steps(); ++s) race->step();
+    for (int s = 0; s < recording.steps(); ++s) race->step();
     const auto t1 = std::chrono::steady_clock::now();
     wall += std::chrono::duration<double>(t1 - t0).count();
-    steps += g_recording.steps();
+    steps += recording.steps();
     state.PauseTiming();
     race.reset();
     state.ResumeTiming();
   }
   const double sim = static_cast<double>(steps) * kStep;
-  g_ms_per_sim_second["bare"] = wall * 1000 / sim;
+  g_ms_per_sim_second["bare/" + std::to_string(racers)] = wall * 1000 / sim;
   state.counters["ms_per_sim_s"] = wall * 1000 / sim;
-  state.counters["steps"] = static_cast<double>(g_recording.steps());
+  state.counters["steps"] = static_cast<double>(recording.steps());
   std::size_t shadows = 0;
-  for (const auto& step : g_recording.shadows) shadows += step.size();
+  for (const auto& step : recording.shadows) shadows += step.size();
   state.counters["shadow_rays"] = static_cast<double>(shadows);
-  state.counters["game_bodies"] = static_cast<double>(g_recording.game_bodies);
-  state.counters["game_colliders"] = static_cast<double>(g_recording.game_colliders);
+  state.counters["game_bodies"] = static_cast<double>(recording.game_bodies);
+  state.counters["game_colliders"] = static_cast<double>(recording.game_colliders);
   state.counters["bare_objects"] =
-      static_cast<double>(g_recording.shapes.size() + g_recording.extras.size() +
-                          (g_recording.racers.empty() ? 0 : g_recording.racers.front().size()));
+      static_cast<double>(recording.shapes.size() + recording.extras.size() +
+                          (recording.racers.empty() ? 0 : recording.racers.front().size()));
+}
+
+void BM_MatchRace_Game(benchmark::State& state) {
+  run_game_race(state, 16);
+}
+BENCHMARK(BM_MatchRace_Game)->Iterations(4)->Unit(benchmark::kMillisecond);
+
+void BM_MatchRace_BareBullet(benchmark::State& state) {
+  run_bare_race(state, 16);
 }
 BENCHMARK(BM_MatchRace_BareBullet)->Iterations(4)->Unit(benchmark::kMillisecond);
+
+constexpr int kScalingSizes[] = {16, 32, 64, 128};
+
+void BM_Scaling_Game(benchmark::State& state) {
+  run_game_race(state, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_Scaling_Game)
+    ->Arg(16)
+    ->Arg(32)
+    ->Arg(64)
+    ->Arg(128)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_Scaling_BareBullet(benchmark::State& state) {
+  run_bare_race(state, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_Scaling_BareBullet)
+    ->Arg(16)
+    ->Arg(32)
+    ->Arg(64)
+    ->Arg(128)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -570,8 +637,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
-  const double game = g_ms_per_sim_second["game"];
-  const double bare = g_ms_per_sim_second["bare"];
+  const double game = g_ms_per_sim_second["game/16"];
+  const double bare = g_ms_per_sim_second["bare/16"];
   if (game > 0) {
     std::printf("game: %.2f ms per simulated second (%.0fx real time, target >= 150x)\n", game,
                 1000 / game);
@@ -583,6 +650,19 @@ int main(int argc, char** argv) {
         bare, game / bare);
   if (g_allocs_per_frame >= 0)
     std::printf("heap allocations per race frame: %.2f (target 0)\n", g_allocs_per_frame);
+  // The scaling table: the cost of each size per racer, against the smallest size's.
+  double first_per_racer = 0;
+  for (const int n : kScalingSizes) {
+    const double g = g_ms_per_sim_second["game/" + std::to_string(n)];
+    const double b = g_ms_per_sim_second["bare/" + std::to_string(n)];
+    if (g <= 0) continue;
+    const double per_racer = g / n;
+    if (first_per_racer <= 0) first_per_racer = per_racer;
+    std::printf("%3d racers: %.2f ms per simulated second, %.3f per racer (%+.0f%%)", n, g,
+                per_racer, (per_racer / first_per_racer - 1) * 100);
+    if (b > 0) std::printf("; bare Bullet %.2f, ratio %.2f", b, g / b);
+    std::printf("\n");
+  }
   benchmark::Shutdown();
   return 0;
 }
