@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <new>
@@ -517,6 +518,15 @@ struct BareRace : bench::BareBulletWorld {
 // ------------------------------------------------------------------ the benchmarks
 
 std::map<std::string, double> g_ms_per_sim_second;
+std::map<std::string, double> g_cpu_ms_per_sim_second;  // the thread's processor time
+
+/// Processor time of the calling thread, in seconds: on a machine shared with other work it
+/// counts only this race, where the wall clock also counts the time it waited for a core.
+double thread_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 double g_allocs_per_frame = -1;
 std::map<int, Recording> g_recordings;  // by racer count
 
@@ -529,7 +539,7 @@ void run_game_race(benchmark::State& state, int racers) {
     race->record(recording);
     for (int f = 0; f < kRaceFrames; ++f) race->frame();
   }
-  double wall = 0;
+  double wall = 0, cpu = 0;
   long frames = 0;
   long allocations = 0;
   for (auto _ : state) {
@@ -538,9 +548,11 @@ void run_game_race(benchmark::State& state, int racers) {
     g_allocations = 0;
     g_counting = true;
     state.ResumeTiming();
+    const double c0 = thread_seconds();
     const auto t0 = std::chrono::steady_clock::now();
     for (int f = 0; f < kRaceFrames; ++f) race->frame();
     const auto t1 = std::chrono::steady_clock::now();
+    cpu += thread_seconds() - c0;
     state.PauseTiming();
     g_counting = false;
     allocations += g_allocations;
@@ -551,6 +563,8 @@ void run_game_race(benchmark::State& state, int racers) {
   }
   const double sim = static_cast<double>(frames) * kFrame;
   g_ms_per_sim_second["game/" + std::to_string(racers)] = wall * 1000 / sim;
+  g_cpu_ms_per_sim_second["game/" + std::to_string(racers)] = cpu * 1000 / sim;
+  state.counters["cpu_ms_per_sim_s"] = cpu * 1000 / sim;
   state.counters["ms_per_sim_s"] = wall * 1000 / sim;
   state.counters["x_realtime"] = sim / wall;
   const double allocs = static_cast<double>(allocations) / static_cast<double>(frames);
@@ -567,15 +581,17 @@ void run_bare_race(benchmark::State& state, int racers) {
     return;
   }
   const Recording& recording = found->second;
-  double wall = 0;
+  double wall = 0, cpu = 0;
   long steps = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto race = std::make_unique<BareRace>(recording);
     state.ResumeTiming();
+    const double c0 = thread_seconds();
     const auto t0 = std::chrono::steady_clock::now();
     for (int s = 0; s < recording.steps(); ++s) race->step();
     const auto t1 = std::chrono::steady_clock::now();
+    cpu += thread_seconds() - c0;
     wall += std::chrono::duration<double>(t1 - t0).count();
     steps += recording.steps();
     state.PauseTiming();
@@ -584,6 +600,8 @@ void run_bare_race(benchmark::State& state, int racers) {
   }
   const double sim = static_cast<double>(steps) * kStep;
   g_ms_per_sim_second["bare/" + std::to_string(racers)] = wall * 1000 / sim;
+  g_cpu_ms_per_sim_second["bare/" + std::to_string(racers)] = cpu * 1000 / sim;
+  state.counters["cpu_ms_per_sim_s"] = cpu * 1000 / sim;
   state.counters["ms_per_sim_s"] = wall * 1000 / sim;
   state.counters["steps"] = static_cast<double>(recording.steps());
   std::size_t shadows = 0;
@@ -648,18 +666,26 @@ int main(int argc, char** argv) {
         "bare Bullet, same bodies and rays: %.2f ms per simulated second; ratio %.2f "
         "(target <= 1.5)\n",
         bare, game / bare);
+  const double game_cpu = g_cpu_ms_per_sim_second["game/16"];
+  const double bare_cpu = g_cpu_ms_per_sim_second["bare/16"];
+  if (game_cpu > 0 && bare_cpu > 0)
+    std::printf(
+        "by processor time: game %.2f ms per simulated second (%.0fx real time), bare "
+        "Bullet %.2f; ratio %.2f\n",
+        game_cpu, 1000 / game_cpu, bare_cpu, game_cpu / bare_cpu);
   if (g_allocs_per_frame >= 0)
     std::printf("heap allocations per race frame: %.2f (target 0)\n", g_allocs_per_frame);
   // The scaling table: the cost of each size per racer, against the smallest size's.
   double first_per_racer = 0;
   for (const int n : kScalingSizes) {
-    const double g = g_ms_per_sim_second["game/" + std::to_string(n)];
-    const double b = g_ms_per_sim_second["bare/" + std::to_string(n)];
+    // By processor time, which a busy machine disturbs least.
+    const double g = g_cpu_ms_per_sim_second["game/" + std::to_string(n)];
+    const double b = g_cpu_ms_per_sim_second["bare/" + std::to_string(n)];
     if (g <= 0) continue;
     const double per_racer = g / n;
     if (first_per_racer <= 0) first_per_racer = per_racer;
-    std::printf("%3d racers: %.2f ms per simulated second, %.3f per racer (%+.0f%%)", n, g,
-                per_racer, (per_racer / first_per_racer - 1) * 100);
+    std::printf("%3d racers: %.2f ms per simulated second (processor), %.3f per racer (%+.0f%%)", n,
+                g, per_racer, (per_racer / first_per_racer - 1) * 100);
     if (b > 0) std::printf("; bare Bullet %.2f, ratio %.2f", b, g / b);
     std::printf("\n");
   }
