@@ -294,11 +294,11 @@ void Scene::tick_paused(float dt) {
   run_starts();
   main_queue_.drain();
   for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->process_events();
-  for_each_ticking([](Behaviour& b) {
+  run_pass(tick_lists_[1], [](Behaviour& b) {
     if (b.runs_while_paused()) b.update();
   });
   for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->animate_paused(dt);
-  for_each_ticking([](Behaviour& b) {
+  run_pass(tick_lists_[2], [](Behaviour& b) {
     if (b.runs_while_paused()) b.late_update();
   });
   for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->render();
