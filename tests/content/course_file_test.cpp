@@ -18,26 +18,12 @@
 #include "game/course/bullet_controller.h"
 #include "game/course/rotate_obstacle.h"
 #include "game/flow/level_element.h"
+#include "small_course.h"
 #include "test_world.h"
 
 namespace {
 
 using engine::Json;
-
-// The smallest good course: one straight piece with a checkpoint over its single spawn point and
-// two zones, the second looping on itself at the finish.
-Json small_course() {
-  return Json::parse(R"({
-    "name": "Fixture", "round": "tutorial",
-    "spawn_points": [[0, 1.2, 2]],
-    "elements": [
-      {"piece": "straight", "length": 20, "head_point": {"offset": [0, 0, 20]},
-       "checkpoints": [{"at": [0, 1.75, 3], "size": [10, 1.5, 6]}],
-       "zones": [{"name": "a", "at": [0, 1.5, 3], "size": [8, 3, 4], "next": ["b"]},
-                 {"name": "b", "at": [0, 1.5, 18], "size": [8, 3, 4], "next": ["b"]}]},
-      {"piece": "turn", "width": 12, "head_point": {"offset": [4.24, 0, 10.24], "turn": 45}}
-    ]})");
-}
 
 TEST(CourseFile, EveryShippedCoursePassesTheCheck) {
   std::ostringstream out, err;
