@@ -11,6 +11,7 @@
 #include "engine/render/particle_effect.h"
 #include "engine/scene/behaviour.h"
 #include "engine/scene/object.h"
+#include "game/character/character_tuning.h"
 
 namespace game {
 
@@ -18,6 +19,7 @@ class BotController;
 class CheckPointZone;
 class PlaySound;
 class PlayerSkinController;
+class RacerSide;
 
 /// The character's state in a match.
 enum class PlayerState {
@@ -105,9 +107,12 @@ const char* to_string(PlayerActionState state);
 //   "back_to_checkpoint" and "random_jump" calls are dropped with it. `checkpoint_zone` may name
 //   a zone of a course that is no longer loaded; a return then goes to the spawn point instead.
 
-/// The behaviour of every racing character; `is_local` tells the player's own from a bot. The
-/// callback contract of its events is written above.
-class PlayerController : public engine::Behaviour {
+/// The behaviour of every racing character; `is_local` tells the player's own from a bot, and
+/// the few things that differ between the two are kept by its `RacerSide`. The callback contract
+/// of its events is written above. Its body is in three files by job: its life in a match
+/// (player_controller.cpp), its motor (player_controller_motor.cpp: input, the action machine,
+/// the physics step) and its contacts with the course (player_controller_contacts.cpp).
+class PlayerController : public engine::Behaviour, public CharacterTuning {
  public:
   /// Current character state.
   PlayerState player_state = PlayerState::INACTIVE;
@@ -118,40 +123,8 @@ class PlayerController : public engine::Behaviour {
   /// Played when the player's character starts a jump or a dive.
   engine::Ref<PlaySound> jump_sound;
 
-  /// Turn rate factor.
-  float rotation_speed = 15;
-  /// Drive acceleration when running; its negative is the braking factor when idle.
-  float run_speed = 5;
-  /// Factor on the idle braking.
-  float run_acceleration = 1;
-  /// Drive acceleration in the air.
-  float run_air_speed = 1;
-  /// Acceleration of `apply_gravity`.
-  float gravity = -1;
-  /// Vertical velocity is clamped to [max_gravity, -max_gravity].
-  float max_gravity = -10;
-  /// Upward velocity change of a jump.
-  float jump_force = 10;
-  /// Forward velocity change of a dive.
-  float dive_force = 10;
-  /// Upward velocity change of a dive.
-  float dive_force_y = 10;
-  /// Horizontal speed cap when idle or running.
-  float max_velocity_ground = 10;
-  /// Horizontal speed cap from the start of a jump.
-  float max_velocity_air = 10;
-  /// Horizontal speed cap of a dive, and the cap on the speed carried into it.
-  float max_velocity_dive = 10;
-  /// Horizontal speed cap while stunned.
-  float max_velocity_air_free = 10;
-  /// Horizontal strength of a bumper's push.
-  float bump_force = 10;
-  /// Vertical component of a bumper's push.
-  float bump_force_y = 10;
-  /// Horizontal strength of a pusher's push.
-  float push_force = 10;
-  /// Vertical component of a pusher's push.
-  float push_force_y = 10;
+  // The tuning fields, `rotation_speed` to `push_force_y`, come from `CharacterTuning`: that record
+  // is their one definition (default and unit of each), and the character template applies it.
 
   /// Played when a jump or a dive starts.
   engine::Ref<engine::ParticleEffect> fx_jump;
@@ -266,12 +239,31 @@ class PlayerController : public engine::Behaviour {
   const engine::MethodTable& methods() const override;
 
  private:
+  // -- life in a match: one entry per state, each given the state it leaves
   void set_state(PlayerState new_state);
+  void enter_inactive();
+  void enter_ready(PlayerState old_state);
+  void enter_go();
+  void enter_death(PlayerState old_state);
+  void enter_win(PlayerState old_state);
+  void enter_lost(PlayerState old_state);
   void make_new_body();
   void back_to_checkpoint();
   void set_ragdoll(bool is_ragdoll);
   void place(engine::Vec3 pos, engine::Quat rot);
   bool checkpoint_on_current_course() const;
+  /// What differs between the player's character and a bot, chosen by `is_local`.
+  const RacerSide& side() const;
+
+  // -- motor
+  void take_input(engine::Vec3 steering, float deflection, bool tap);
+  void write_action_animation();
+  void advance_action();
+  void advance_on_ground(PlayerActionState moving_state);
+  void start_charge();
+  void start_dive_wind_up();
+  void take_off();
+  void spin(int tilt, int turn);
 
   PlayerAnimSate anim_state = PlayerAnimSate::NONE;
   engine::Vec3 movement_vector{0};
