@@ -1,6 +1,7 @@
 // The options panel.
 
 #include "content/scene_parts.h"
+#include "game/ui/key_focus.h"
 #include "game/ui/options_ui.h"
 #include "game/ui/panel_fade.h"
 #include "game/ui/toggle_ui.h"
@@ -65,14 +66,25 @@ void options_panel(UiBuilder& ui, engine::Transform& root, GameScene& g) {
   RectTransform& card = ui.rect("Card", options_go.transform(), {0.5f, 0.5f}, {860, 1270});
   ui.image(card, kPaper, ui.round());
   ui.label("Title", card, {0.5f, 1}, {800, 140}, {0, -30}, "Options", 90, kInk);
+  // Keys and a pad walk the rows: the frame around the one in focus is drawn under them.
+  RectTransform& frame = ui.rect("Focus", card, {0.5f, 1}, {700, 150});
+  ui.image(frame, kSun, ui.round());
+  frame.game_object().set_active(false);
+  auto& keys = options_go.add_component<game::KeyFocus>();
+  keys.frame = frame;
   g.options->toggle_sound = toggle_row(ui, card, "Sound", "Sound", -220);
   g.options->toggle_vibration = toggle_row(ui, card, "Vibration", "Vibration", -400);
   g.options->music_slider = slider_row(ui, card, "Music", "Music", -580);
   g.options->effects_slider = slider_row(ui, card, "Effects", "Effects", -760);
-  ui.button("Reset", card, {0.5f, 0}, {520, 140}, {0, 220}, "RESET LEVEL", kCoral)
-      .on_click.add_listener(*g.options, &game::OptionsUI::on_reset_button);
-  ui.button("Close", card, {0.5f, 0}, {400, 140}, {0, 50}, "CLOSE", kSun)
-      .on_click.add_listener(*g.options, &game::OptionsUI::hide);
+  engine::Button& reset =
+      ui.button("Reset", card, {0.5f, 0}, {520, 140}, {0, 220}, "RESET LEVEL", kCoral);
+  reset.on_click.add_listener(*g.options, &game::OptionsUI::on_reset_button);
+  engine::Button& close = ui.button("Close", card, {0.5f, 0}, {400, 140}, {0, 50}, "CLOSE", kSun);
+  close.on_click.add_listener(*g.options, &game::OptionsUI::hide);
+  for (const char* row : {"Sound", "Vibration", "Music", "Effects"})
+    keys.rows.emplace_back(card.transform().find_child(row)->game_object());
+  keys.rows.emplace_back(reset.game_object());
+  keys.rows.emplace_back(close.game_object());
   options_go.set_active(false);
 }
 

@@ -2,6 +2,8 @@
 // controls, the round panel and matchmaking; the match is wired to them here.
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,9 @@
 #include "game/flow/race_standings.h"
 #include "game/flow/results_table.h"
 #include "game/flow/watch_controller.h"
+#include "game/ui/player_marker.h"
 #include "game/ui/resize_canvas_to_safe_size.h"
+#include "game/ui/tutorial_prompts.h"
 
 namespace content::scene_parts {
 
@@ -159,14 +163,16 @@ GameObject& round_panel(UiBuilder& ui, GameObject& gameplay_ui, GameScene& g) {
 }
 
 // Watching after the player is out: WATCH beside the result screen's own buttons, and the bar
-// that names the racer followed, with previous / next and the way back to the result.
-void watching_view(UiBuilder& ui, GameObject& gameplay_ui, GameScene& g) {
+// that names the racer followed, with previous / next and the way back to the result; the
+// race's counter of finishes goes on counting while the round is watched.
+void watching_view(UiBuilder& ui, GameObject& gameplay_ui, GameScene& g, engine::Text& counter) {
   g.watch = &gameplay_ui.add_component<game::WatchController>();
   g.watch->match = *g.match;
   g.watch->standings = *g.standings;
   g.watch->result = *g.result;
   g.watch->table = *g.results_table;
   g.watch->camera = *g.camera_rig;
+  g.watch->counter = counter;
   engine::Button& watch = ui.button("Watch", g.result->game_object().transform(), {0.5f, 0},
                                     {260, 150}, {390, 200}, "WATCH", kSky);
   watch.on_click.add_listener(*g.watch, &game::WatchController::watch);
@@ -187,12 +193,67 @@ void watching_view(UiBuilder& ui, GameObject& gameplay_ui, GameScene& g) {
   g.watch->bar = bar;
 }
 
+// The marker over the player's character: the name (before the start), "YOU" and an arrow down
+// to the head. First on the race's canvas, so the bar, the controls and the screens draw over it.
+void player_marker(UiBuilder& ui, GameObject& gameplay_ui, GameScene& g) {
+  GameObject& holder = ui.panel("PlayerMarker", gameplay_ui.transform());
+  auto& marker = holder.add_component<game::PlayerMarker>();
+  if (g.camera) marker.camera = *g.camera;
+  marker.match = *g.match;
+  marker.player = *g.player;
+  RectTransform& m = ui.rect("Marker", holder.transform(), {0.5f, 0.5f}, {240, 200});
+  m.set_pivot({0.5f, 0});
+  // A triangle pointing down, its tip on the marker's pivot.
+  constexpr int kW = 64, kH = 48;
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(kW * kH * 4), 0);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const float half = static_cast<float>(kH - y) / kH * (kW / 2.0f);  // rows top to bottom
+      const float d = half - std::abs(static_cast<float>(x) + 0.5f - kW / 2.0f);
+      const auto a = static_cast<std::uint8_t>(std::clamp(d, 0.0f, 1.0f) * 255);
+      std::uint8_t* p = &px[static_cast<std::size_t>((y * kW + x) * 4)];
+      p[0] = p[1] = p[2] = 255;
+      p[3] = a;
+    }
+  RectTransform& arrow = ui.rect("Arrow", m, {0.5f, 0}, {64, 48}, {0, 0});
+  arrow.set_pivot({0.5f, 0});
+  ui.image(arrow, kSun).sprite = engine::SpriteFactory::from_pixels("marker_arrow", kW, kH, px);
+  RectTransform& you = ui.rect("You", m, {0.5f, 0}, {170, 78}, {0, 54});
+  ui.image(you, kInk, ui.round());
+  ui.text(ui.full("Label", you), "YOU", 54, kSun);
+  engine::Text& name = ui.label("Name", m, {0.5f, 0}, {600, 70}, {0, 138}, "", 50, kPaper);
+  marker.marker = m;
+  marker.name_object = name.game_object();
+  marker.name_text = name;
+  m.game_object().set_active(false);
+}
+
+// The tutorial's control prompts, in the race's top bar.
+void tutorial_prompts(UiBuilder& ui, GameObject& gameplay_ui, GameScene& g) {
+  GameObject& holder = ui.panel("TutorialPrompts", gameplay_ui.transform());
+  auto& prompts = holder.add_component<game::TutorialPrompts>();
+  prompts.match = *g.match;
+  prompts.player = *g.player;
+  prompts.controls = *g.controls;
+  // Beside the pause button, clear of the course ahead.
+  RectTransform& strip = ui.rect("Prompt", holder.transform(), {0.5f, 1}, {780, 120}, {130, -200});
+  ui.image(strip, kShade, ui.round());
+  prompts.text = ui.label("Text", strip, {0.5f, 0.5f}, {760, 110}, {0, 0}, "", 50, kPaper);
+  prompts.panel = strip.game_object();
+  // The tutorial is the first course; its gaps are where a jump is needed.
+  if (!g.courses.empty() && g.courses.front().root)
+    for (engine::Transform* element : g.courses.front().root->transform().children())
+      if (element->game_object().name().ends_with("_Gap"))
+        prompts.jump_places.emplace_back(*element);
+}
+
 }  // namespace
 
 void race_screens(Scene& s, UiBuilder& ui, engine::Transform& root, GameScene& g) {
   GameObject& gameplay_ui = ui.panel("GameplayUI", root);
   // The screens with controls along their top edge keep them clear of a notch.
   gameplay_ui.add_component<game::ResizeCanvasToSafeSize>();
+  player_marker(ui, gameplay_ui, g);
   GameObject& ready = ui.panel("Ready", gameplay_ui.transform());
   ui.label("Hint", ready.transform(), {0.5f, 0.5f}, {1000, 140}, {0, 300}, "Reach the finish!", 80,
            kInk);
@@ -207,6 +268,7 @@ void race_screens(Scene& s, UiBuilder& ui, engine::Transform& root, GameScene& g
       &ui.button("Pause", go_panel.transform(), {0, 1}, {200, 120}, {40, -200}, "II", kPaper);
 
   race_controls(ui, gameplay_ui, g);
+  tutorial_prompts(ui, gameplay_ui, g);
   std::vector<GameObject*> lives;
   engine::Text& winners = race_top_bar(ui, gameplay_ui, lives);
   GameObject& level_panel = round_panel(ui, gameplay_ui, g);
@@ -217,7 +279,7 @@ void race_screens(Scene& s, UiBuilder& ui, engine::Transform& root, GameScene& g
   matchmaking_go.set_active(false);
 
   result_screens(s, ui, gameplay_ui, g);
-  watching_view(ui, gameplay_ui, g);
+  watching_view(ui, gameplay_ui, g, winners);
 
   g.match->player_input = *g.controls;
   g.match->camera_controller = *g.camera_rig;

@@ -4,6 +4,55 @@
 
 namespace engine {
 
+const char* key_name(Key key) {
+  static constexpr const char* kLetters[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I",
+                                             "J", "K", "L", "M", "N", "O", "P", "Q", "R",
+                                             "S", "T", "U", "V", "W", "X", "Y", "Z"};
+  static constexpr const char* kDigits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+  static constexpr const char* kFunctions[] = {"F1", "F2", "F3", "F4",  "F5",  "F6",
+                                               "F7", "F8", "F9", "F10", "F11", "F12"};
+  const int k = static_cast<int>(key);
+  if (key >= Key::A && key <= Key::Z) return kLetters[k - static_cast<int>(Key::A)];
+  if (key >= Key::NUM_0 && key <= Key::NUM_9) return kDigits[k - static_cast<int>(Key::NUM_0)];
+  if (key >= Key::F1 && key <= Key::F12) return kFunctions[k - static_cast<int>(Key::F1)];
+  switch (key) {
+    case Key::BACKSPACE:
+      return "BACKSPACE";
+    case Key::TAB:
+      return "TAB";
+    case Key::RETURN:
+      return "ENTER";
+    case Key::ESCAPE:
+      return "ESC";
+    case Key::SPACE:
+      return "SPACE";
+    case Key::DELETE:
+      return "DELETE";
+    case Key::LEFT:
+      return "LEFT";
+    case Key::RIGHT:
+      return "RIGHT";
+    case Key::UP:
+      return "UP";
+    case Key::DOWN:
+      return "DOWN";
+    case Key::HOME:
+      return "HOME";
+    case Key::END:
+      return "END";
+    case Key::LEFT_SHIFT:
+    case Key::RIGHT_SHIFT:
+      return "SHIFT";
+    case Key::LEFT_CONTROL:
+    case Key::RIGHT_CONTROL:
+      return "CTRL";
+    case Key::PAUSE:
+      return "PAUSE";
+    default:
+      return "?";
+  }
+}
+
 Input::Input(Scene& scene) : SceneService(scene) {
   // Room for a busy frame's events and every finger, so a frame that sets a new high does not
   // allocate (beyond it the lists grow as they must).
@@ -98,6 +147,7 @@ void Input::process_events() {
     switch (e.type) {
       case InputEventType::POINTER_DOWN:
       case InputEventType::POINTER_MOVE: {
+        if (e.type == InputEventType::POINTER_DOWN) last_device_ = InputDevice::TOUCH;
         auto it = std::find_if(pointers_.begin(), pointers_.end(),
                                [&](const auto& p) { return p.first == e.pointer_id; });
         if (it != pointers_.end())
@@ -111,6 +161,7 @@ void Input::process_events() {
         std::erase_if(pointers_, [&](const auto& p) { return p.first == e.pointer_id; });
         break;
       case InputEventType::KEY_DOWN:
+        last_device_ = e.from_pad ? InputDevice::GAMEPAD : InputDevice::KEYBOARD;
         held_[index(e.key)] = true;
         pressed_[index(e.key)] = true;
         break;

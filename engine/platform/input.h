@@ -76,7 +76,13 @@ class Input : public SceneService {
   /// pad). The window backend keeps it up to date as it pumps its events.
   Vec2 analog_stick() const { return analog_stick_; }
   /// Set by the window backend.
-  void set_analog_stick(Vec2 direction) { analog_stick_ = direction; }
+  void set_analog_stick(Vec2 direction) {
+    analog_stick_ = direction;
+    if (direction != Vec2{0, 0}) last_device_ = InputDevice::GAMEPAD;
+  }
+
+  /// The device of the last pointer press, key press or stick deflection (touch before any).
+  InputDevice last_device() const { return last_device_; }
 
   /// Whether a text field wants typed text (the backend shows the on-screen keyboard).
   bool text_input_active() const { return text_input_active_; }
@@ -120,6 +126,7 @@ class Input : public SceneService {
   std::vector<std::pair<int, Vec2>> pointers_;  // the pointers down, by id (a few at most)
   bool text_input_active_ = false;
   Vec2 analog_stick_{0, 0};
+  InputDevice last_device_ = InputDevice::TOUCH;
   struct Listener {
     int id;
     std::function<void()> fn;

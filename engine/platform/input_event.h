@@ -78,6 +78,10 @@ enum class Key {
   PAUSE,  ///< The Pause key, and a gamepad's start button.
 };
 
+/// The name of a key as a prompt shows it: "W", "7", "F1", "SPACE", "ENTER", "ESC", "UP" ...
+/// ("?" for UNKNOWN).
+const char* key_name(Key key);
+
 /// What happened.
 enum class InputEventType {
   POINTER_DOWN,
@@ -99,6 +103,14 @@ struct InputEvent {
   Vec2 position{0};        // pointer events: screen pixels from the bottom-left corner, y up
   Key key = Key::UNKNOWN;  // key events
   std::string text;        // TEXT: UTF-8 typed by the user (one or more characters)
+  bool from_pad = false;   // key events: made by a gamepad's button or stick, not a keyboard
+};
+
+/// The kind of device a player last played with (what a prompt should name).
+enum class InputDevice {
+  TOUCH,     ///< A finger or the mouse.
+  KEYBOARD,  ///< Keys.
+  GAMEPAD,   ///< A pad's buttons or stick.
 };
 
 }  // namespace engine

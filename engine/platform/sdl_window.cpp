@@ -117,8 +117,8 @@ Key key_of_button(Uint8 button) {
 void deliver(Input& in, InputEventType type, Vec2 p, int id) {
   in.deliver({type, id, p, Key::UNKNOWN, {}});
 }
-void deliver_key(Input& in, InputEventType type, Key k) {
-  in.deliver({type, 0, {}, k, {}});
+void deliver_key(Input& in, InputEventType type, Key k, bool pad) {
+  in.deliver({type, 0, {}, k, {}, pad});
 }
 
 SDL_Keycode keycode_of(Key k) {
@@ -216,13 +216,13 @@ struct SdlWindow::Impl : InputRouter {
     SDL_GL_GetDrawableSize(window, &w, &h);
     return {static_cast<float>(w), static_cast<float>(h)};
   }
-  void key(Input& in, Key k, bool down) {
+  void key(Input& in, Key k, bool down, bool pad = false) {
     if (k == Key::UNKNOWN) return;
     if (down) {
       keys_down.insert(k);
-      deliver_key(in, InputEventType::KEY_DOWN, k);
+      deliver_key(in, InputEventType::KEY_DOWN, k, pad);
     } else if (keys_down.erase(k)) {
-      deliver_key(in, InputEventType::KEY_UP, k);
+      deliver_key(in, InputEventType::KEY_UP, k, pad);
     }
   }
   void stick_axis(Input& in, SDL_JoystickID pad, int axis, int value) {
@@ -239,10 +239,10 @@ struct SdlWindow::Impl : InputRouter {
     auto update = [&](int slot, Key k, bool past_on, bool below_off) {
       if (!held[slot] && past_on) {
         held[slot] = true;
-        key(in, k, true);
+        key(in, k, true, true);
       } else if (held[slot] && below_off) {
         held[slot] = false;
-        key(in, k, false);
+        key(in, k, false, true);
       }
     };
     update(neg, neg_key, value<-kStickOn, value> - kStickOff);
@@ -477,7 +477,7 @@ void SdlWindow::handle_event(const SDL_Event& e, Scene& scene) {
       break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
-      w.key(in, key_of_button(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
+      w.key(in, key_of_button(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN, true);
       break;
     case SDL_CONTROLLERAXISMOTION:
       if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)

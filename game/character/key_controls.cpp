@@ -13,12 +13,11 @@ engine::Vec2 KeyControls::key_direction() const {
   const engine::Input& in = scene().service<engine::Input>();
   // Letters are text while a field is being edited.
   const bool letters = !in.text_input_active();
-  auto held = [&](Key arrow, Key letter) {
-    return in.key_held(arrow) || (letters && in.key_held(letter));
+  auto held = [&](DirectionKeys keys) {
+    return in.key_held(keys.arrow) || (letters && in.key_held(keys.letter));
   };
-  const float x =
-      (held(Key::RIGHT, Key::D) ? 1.0f : 0.0f) - (held(Key::LEFT, Key::A) ? 1.0f : 0.0f);
-  const float y = (held(Key::UP, Key::W) ? 1.0f : 0.0f) - (held(Key::DOWN, Key::S) ? 1.0f : 0.0f);
+  const float x = (held(kRight) ? 1.0f : 0.0f) - (held(kLeft) ? 1.0f : 0.0f);
+  const float y = (held(kUp) ? 1.0f : 0.0f) - (held(kDown) ? 1.0f : 0.0f);
   return {x, y};
 }
 
@@ -62,7 +61,7 @@ void KeyControls::read_keys() {
     held_ = dir;
   }
   // A jump is a press, as the jump button's own: raised at once, not on the key's release.
-  if (in.key_pressed(Key::SPACE)) player_input->on_fire_button(true);
+  if (in.key_pressed(kJump)) player_input->on_fire_button(true);
 }
 
 }  // namespace game

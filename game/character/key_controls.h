@@ -4,6 +4,7 @@
 // does. Both are written in the frame's event step, as a finger's touches are, so the character
 // reads them in the same frame's update and moves in the next physics step.
 
+#include "engine/platform/input_event.h"
 #include "engine/scene/behaviour.h"
 #include "engine/scene/object.h"
 #include "game/character/player_input.h"
@@ -15,6 +16,19 @@ namespace game {
 /// space (and keeps the pad's stick in `Input::analog_stick`), so a pad plays through here as well.
 class KeyControls : public engine::Behaviour {
  public:
+  /// The two keys that hold the stick one way: an arrow and a letter.
+  struct DirectionKeys {
+    engine::Key arrow;   ///< The arrow key (a pad's d-pad and stick arrive as these).
+    engine::Key letter;  ///< The letter key beside it.
+  };
+  /// The keys of each direction (screen up is the course ahead).
+  static constexpr DirectionKeys kUp{engine::Key::UP, engine::Key::W};
+  static constexpr DirectionKeys kLeft{engine::Key::LEFT, engine::Key::A};
+  static constexpr DirectionKeys kDown{engine::Key::DOWN, engine::Key::S};
+  static constexpr DirectionKeys kRight{engine::Key::RIGHT, engine::Key::D};
+  /// The jump key (a pad's A arrives as it).
+  static constexpr engine::Key kJump = engine::Key::SPACE;
+
   /// The gameplay controls (their object is shown only while a race is on).
   engine::Ref<PlayerInput> player_input;
   /// The direction the held keys point to (screen right = +x, up = +y), zero when none or when

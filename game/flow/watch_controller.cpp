@@ -38,6 +38,7 @@ bool WatchController::can_watch() const {
 void WatchController::update() {
   if (watching_) {
     follow();
+    show_count();
     if (round_over()) stop();
     return;
   }
@@ -96,6 +97,14 @@ void WatchController::follow() {
       if (r.racer.get() == target) name = r.name;
     bar_text->text = "Watching " + name + " - " + ordinal(standings->finished_count() + rank_ + 1);
   }
+}
+
+void WatchController::show_count() {
+  if (!counter || !standings) return;
+  const int slots = standings->slots();
+  const std::string text =
+      std::to_string(std::min(standings->finished_count(), slots)) + "/" + std::to_string(slots);
+  if (counter->text != text) counter->text = text;
 }
 
 void WatchController::next() {

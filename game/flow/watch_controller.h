@@ -41,6 +41,9 @@ class WatchController : public engine::Behaviour {
   engine::Ref<engine::GameObject> bar;
   /// The bar's "who is watched" text.
   engine::Ref<engine::Text> bar_text;
+  /// The race's "finished/slots" counter, kept counting while watching (the match stops
+  /// counting once the player is out).
+  engine::Ref<engine::Text> counter;
 
   /// Longest watch, in seconds of game time.
   static constexpr float kMaxWatchTime = 90;
@@ -65,6 +68,7 @@ class WatchController : public engine::Behaviour {
 
  private:
   void follow();
+  void show_count();
   bool round_over() const;
 
   bool watching_ = false;

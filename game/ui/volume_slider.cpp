@@ -18,6 +18,14 @@ void VolumeSlider::set(int percent) {
   update_view();
 }
 
+void VolumeSlider::step(int delta) {
+  const int before = value;
+  set(value + delta);
+  if (value == before || !OptionsUI::instance) return;
+  OptionsUI::instance->volume_changed();
+  OptionsUI::instance->volume_released();
+}
+
 int VolumeSlider::value_at(engine::Vec2 screen) const {
   auto* track = game_object().get_component<engine::RectTransform>();
   if (!track) return value;

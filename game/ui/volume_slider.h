@@ -12,7 +12,8 @@ namespace game {
 
 /// Put on the track (an element that takes touches). A press or a drag sets the value from the
 /// finger's place along the track and tells `OptionsUI` (`volume_changed`, which applies it);
-/// letting go tells it once more to keep it (`volume_released`, which saves).
+/// letting go tells it once more to keep it (`volume_released`, which saves). Keys and a pad move
+/// it through `step` (`KeyFocus`).
 class VolumeSlider : public engine::Behaviour,
                      public engine::PointerDownHandler,
                      public engine::PointerUpHandler,
@@ -30,6 +31,9 @@ class VolumeSlider : public engine::Behaviour,
 
   /// Shows `percent` (clamped to 0..100) without telling anyone.
   void set(int percent);
+  /// Moves the value by `delta` points (a key's press) and tells `OptionsUI` as a drag that is
+  /// let go at once does: applied and stored. Nothing when the value stays (at an end).
+  void step(int delta);
   /// The value at a screen point over the track (the ends past the track's ends).
   int value_at(engine::Vec2 screen) const;
 

@@ -1,0 +1,146 @@
+// The options panel played with keys and a pad, in the built game scene: up and down walk its rows,
+// space (a pad's A) flips a toggle, left and right move a volume slider, which is heard and stored
+// at once; the same over a paused race.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ad_network_scope.h"
+#include "content/desktop_controls.h"
+#include "content/game_scene.h"
+#include "engine/ads/test_ad_network.h"
+#include "engine/audio/audio_device.h"
+#include "engine/platform/input.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/text.h"
+#include "game/flow/gameplay_controller.h"
+#include "game/profile/data_manager.h"
+#include "game/ui/audio_settings.h"
+#include "game/ui/key_focus.h"
+#include "game/ui/options_ui.h"
+#include "game/ui/pause_menu.h"
+#include "game/ui/volume_slider.h"
+#include "test_world.h"
+
+namespace {
+
+using engine::Key;
+using game::GameState;
+
+constexpr const char* kCard = "GlobalCanvas/OptionsPanel/Card";
+
+struct OptionsGame {
+  AdNetworkScope scope{std::make_shared<engine::ads::TestAdNetwork>()};
+  TestWorld w;
+  content::GameScene g = content::build_game_scene(w.scene);
+  struct Restore {
+    ~Restore() { engine::audio_device().use_headless(); }
+  } restore;
+  OptionsGame() { content::add_desktop_controls(w.scene, g); }
+
+  void tap(const std::string& path) {
+    ASSERT_NE(w.scene.find(path), nullptr) << path;
+    w.scene.service<engine::EventSystem>().tap(path);
+    w.run_frames(1);
+  }
+  void key(Key k, bool pad = false) {
+    auto& in = w.scene.service<engine::Input>();
+    in.deliver({engine::InputEventType::KEY_DOWN, 0, {}, k, {}, pad});
+    w.run_frames(1);
+    in.deliver({engine::InputEventType::KEY_UP, 0, {}, k, {}, pad});
+    w.run_frames(1);
+  }
+  game::KeyFocus& keys() { return *g.options->game_object().get_component<game::KeyFocus>(); }
+  std::string value(const char* row) {
+    return w.scene.find(std::string(kCard) + "/" + row + "/Value")
+        ->get_component<engine::Text>()
+        ->text;
+  }
+  std::string stored() { return w.store.get(game::AudioSettings::kKey, ""); }
+  engine::GameObject& frame() { return keys().frame->game_object(); }
+};
+
+struct OptionsKeys : ::testing::Test, OptionsGame {};
+
+TEST_F(OptionsKeys, ArrowsWalkTheRowsSpaceFlipsAToggleAndLeftRightMoveASlider) {
+  w.run_seconds(1.2f);
+  tap("GlobalCanvas/MainMenu/Options");
+  EXPECT_EQ(keys().focused(), -1) << "nothing in focus as the panel shows";
+  EXPECT_FALSE(frame().active_self());
+  key(Key::LEFT);
+  EXPECT_EQ(value("Music"), "80%") << "no row to move";
+
+  key(Key::DOWN);
+  EXPECT_EQ(keys().focused(), 0) << "the first row: Sound";
+  EXPECT_TRUE(frame().active_self());
+  ASSERT_TRUE(game::DataManager::instance().user_data.sound_on);
+  key(Key::SPACE);
+  EXPECT_FALSE(game::DataManager::instance().user_data.sound_on) << "space flips the toggle";
+  key(Key::SPACE, true);
+  EXPECT_TRUE(game::DataManager::instance().user_data.sound_on) << "so does a pad's A";
+
+  // Down twice (a pad's d-pad, then S) to the music slider.
+  key(Key::DOWN, true);
+  key(Key::S);
+  EXPECT_EQ(keys().focused(), 2);
+  const engine::Rect row = w.scene.find(std::string(kCard) + "/Music")
+                               ->get_component<engine::RectTransform>()
+                               ->screen_rect();
+  const engine::Rect drawn = frame().get_component<engine::RectTransform>()->screen_rect();
+  EXPECT_NEAR(drawn.center().x, row.center().x, 1);
+  EXPECT_NEAR(drawn.center().y, row.center().y, 1);
+  EXPECT_GT(drawn.width, row.width) << "the frame shows around the row";
+
+  key(Key::RIGHT);
+  EXPECT_EQ(value("Music"), "85%");
+  EXPECT_FLOAT_EQ(engine::audio_device().music_volume(), 0.85f);
+  EXPECT_EQ(stored(), R"({"music_volume":85,"effects_volume":100})") << "stored at once";
+  for (int i = 0; i < 6; ++i) key(Key::LEFT);
+  EXPECT_EQ(value("Music"), "55%");
+  EXPECT_EQ(stored(), R"({"music_volume":55,"effects_volume":100})");
+
+  // Effects at its top end: right does nothing more.
+  key(Key::DOWN);
+  key(Key::RIGHT);
+  EXPECT_EQ(value("Effects"), "100%");
+  key(Key::A);
+  EXPECT_EQ(value("Effects"), "95%");
+  EXPECT_EQ(stored(), R"({"music_volume":55,"effects_volume":95})");
+
+  // Up from the first row wraps to the last, CLOSE; space presses it.
+  for (int i = 0; i < 4; ++i) key(Key::UP);
+  EXPECT_EQ(keys().focused(), 5);
+  key(Key::SPACE);
+  w.run_seconds(1);
+  EXPECT_FALSE(g.options->game_object().active_self());
+
+  // Shown again: the values as stored, nothing in focus.
+  tap("GlobalCanvas/MainMenu/Options");
+  EXPECT_EQ(keys().focused(), -1);
+  EXPECT_FALSE(frame().active_self());
+  EXPECT_EQ(value("Music"), "55%");
+  EXPECT_EQ(value("Effects"), "95%");
+}
+
+TEST_F(OptionsKeys, TheSlidersMoveByKeysOverAPausedRace) {
+  game::DataManager::instance().user_data.tuto_done = true;
+  w.run_seconds(1.2f);
+  tap("GlobalCanvas/MainMenu/Play");
+  w.run_seconds(game::GameplayController::kMatchmakingTime +
+                game::GameplayController::kCountdownTime + 0.3f);
+  ASSERT_EQ(g.match->gameState(), GameState::GO);
+  key(Key::PAUSE, true);  // a pad's start
+  ASSERT_TRUE(g.pause_menu->is_open());
+  ASSERT_TRUE(w.scene.paused());
+  tap("GlobalCanvas/LeavePrompt/Card/Options");
+  ASSERT_TRUE(g.options->game_object().active_self());
+  for (int i = 0; i < 4; ++i) key(Key::DOWN);
+  EXPECT_EQ(keys().focused(), 3) << "the effects slider";
+  key(Key::LEFT, true);
+  EXPECT_EQ(value("Effects"), "95%");
+  EXPECT_FLOAT_EQ(engine::audio_device().effects_volume(), 0.95f);
+  EXPECT_TRUE(w.scene.paused()) << "the race stays paused";
+}
+
+}  // namespace
