@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "game/bots/bots_manager.h"
@@ -46,6 +48,11 @@ namespace {
 
 void activate(const engine::Ref<engine::GameObject>& object, bool active) {
   if (object) object->set_active(active);
+}
+
+void show_result(const engine::Ref<LevelCompleteUI>& screen, int coins,
+                 LevelCompleteUI::UI_TYPE type, std::optional<std::string> place = std::nullopt) {
+  if (screen) screen->show(coins, type, std::move(place));
 }
 
 }  // namespace
@@ -96,7 +103,7 @@ void GameplayController::on_button_next_level() {
 }
 
 void GameplayController::on_button_replay() {
-  SessionManager::instance->go_main_menu();
+  if (SessionManager::instance) SessionManager::instance->go_main_menu();
 }
 
 void GameplayController::on_button_leave() {
@@ -144,8 +151,9 @@ void GameplayController::continue_after_fail() {
 }
 
 void GameplayController::camera_reset_lost() {
-  if (game_state != GameState::LOST) return;
-  camera_controller->set_target(player_controller->rigidbody->transform(), false);
+  if (game_state != GameState::LOST || !camera_controller) return;
+  if (engine::Ref<engine::Transform> body = player_body())
+    camera_controller->set_target(body, false);
 }
 
 void GameplayController::update_lives_ui() {
@@ -187,156 +195,204 @@ void GameplayController::load_level(int level_to_load_index) {
 }
 
 void GameplayController::set_state(GameState new_state) {
-  // CLEARED and LOST act only on a running race; from any other state only the value changes.
-  const bool acts = new_state == GameState::FAILED ? false
-                    : new_state == GameState::CLEARED || new_state == GameState::LOST
-                        ? game_state == GameState::GO
-                        : true;
   // Every state that acts drops the delayed calls of the state before: a "matchmaking_finished"
   // or "count_down_anim_finished" of a round the player has left must not restart a race.
-  if (acts) cancel_invoke();
-
-  switch (new_state) {
-    case GameState::INACTIVE:
-      deactivate_all();
-      game_object().set_active(false);
-      activate(gameplay_ui, false);
-      break;
-
-    case GameState::READY: {
-      tutorial = !DataManager::instance().user_data.tuto_done;
-      deactivate_all();
-      if (tutorial) {
-        current_level_index = 0;
-      } else {
-        const auto& choices = round_levels[static_cast<std::size_t>(
-            std::clamp(current_round, 0, static_cast<int>(round_levels.size()) - 1))];
-        current_level_index =
-            choices[static_cast<std::size_t>(random().range(0, static_cast<int>(choices.size())))];
-      }
-      lives = 3;
-      update_lives_ui();
-      winners_count = 0;
-      switch (current_round) {
-        case 0:
-          bots_manager->bot_count = 15;
-          winners_max = 12;
-          break;
-        case 1:
-          bots_manager->bot_count = 11;
-          winners_max = 8;
-          break;
-        case 2:
-          bots_manager->bot_count = 7;
-          winners_max = 5;
-          break;
-        case 3:
-          bots_manager->bot_count = 4;
-          winners_max = 1;
-          break;
-        default:
-          break;
-      }
-      if (tutorial) {
-        current_round = -1;
-        winners_max = 1;
-        bots_manager->bot_count = 0;
-      }
-      update_winners_counter();
-      game_object().set_active(true);
-      activate(gameplay_ui, true);
-      activate(ready_panel, true);
-      if (must_load_level) load_level(current_level_index);
-      bots_manager->kill_bots();
-      player_controller->first_init(DataManager::instance().user_data.current_skin, false);
-      if (!current_level || current_level->spawn_points.empty() ||
-          !current_level->spawn_points[0]) {
-        // A course the scene got wrong: said once, and the round goes on without a placement
-        // rather than bringing the game down.
-        engine::log().error("GameplayController: the course has no spawn point for the player");
-      } else {
-        seat_player();
-        player_controller->set_ready(current_level->spawn_points[0]->position(),
-                                     engine::identity());
-      }
-      camera_controller->set_camera_target({0, 0, -80}, true);
-      camera_controller->set_camera_rot_target({40, 0, 0}, true);
-      if (current_level) camera_controller->set_target(current_level->Finish_Position, true);
-      activate(level_panel, true);
-      if (level_panel_ui) level_panel_ui->set_round(current_round);
-      break;
-    }
-
-    case GameState::MATCHMAKING:
-      deactivate_all();
-      if (CoinsController::instance) CoinsController::instance->hide();
-      game_object().set_active(true);
-      activate(gameplay_ui, true);
-      activate(level_panel, true);
-      matchmaking_controller->show();
-      invoke("camera_start_scrolling_level", kCameraScrollDelay);
-      invoke("matchmaking_finished", kMatchmakingTime);
-      break;
-
-    case GameState::COUNTDOWN:
-      deactivate_all();
-      activate(gameplay_ui, true);
-      game_object().set_active(true);
-      activate(count_down_panel, true);
-      invoke("count_down_anim_finished", kCountdownTime);
-      camera_controller->slerp = true;
-      camera_controller->follow_speed = 0;
-      camera_controller->follow_rot_speed = 5;
-      camera_controller->transition_speed = 5;
-      camera_controller->set_target(player_controller->rigidbody->transform(), false);
-      camera_controller->camera_target_pos = camera_controller->camera_default_pos;
-      camera_controller->camera_target_rot = engine::euler(25, 0, 0);
-      break;
-
-    case GameState::GO:
-      deactivate_all();
-      activate(go_panel, true);
-      if (player_input) player_input->set_active(true);
-      player_controller->set_go();
-      bots_manager->set_go();
-      activate(level_panel, false);
-      break;
-
-    case GameState::FAILED:
-      break;
-
-    case GameState::CLEARED:
-      if (!acts) break;
-      deactivate_all();
-      if (tutorial) {
-        // In memory only: the payment's save on the result screen stores it with the coins.
-        DataManager::instance().user_data.tuto_done = true;
-        level_complete_controller->show(kTutorialCoins, LevelCompleteUI::UI_TYPE::WIN);
-      } else if (current_round == 3) {
-        level_complete_controller->show(kWinCoins, LevelCompleteUI::UI_TYPE::WIN);
-      } else {
-        const int place = std::min(winners_count + 1, winners_max);
-        level_complete_controller->show(kRoundCoins, LevelCompleteUI::UI_TYPE::ROUND,
-                                        std::to_string(place) + "/" + std::to_string(winners_max));
-      }
-      must_load_level = true;
-      current_round += 1;
-      bots_manager->set_lost();
-      break;
-
-    case GameState::LOST:
-      if (!acts) break;
-      deactivate_all();
-      player_controller->set_lost();
-      bots_manager->set_lost();
-      if (lives == 0)
-        delayed_show_lost_screen_now();
-      else
-        invoke("delayed_show_lost_screen", kLostScreenDelay);
-      must_load_level = true;
-      break;
+  if (entry_acts(new_state)) {
+    cancel_invoke();
+    enter(new_state);
   }
   game_state = new_state;
+}
+
+bool GameplayController::entry_acts(GameState new_state) const {
+  // CLEARED and LOST act only on a running race, FAILED never; from any other state only the
+  // value changes.
+  switch (new_state) {
+    case GameState::FAILED:
+      return false;
+    case GameState::CLEARED:
+    case GameState::LOST:
+      return game_state == GameState::GO;
+    default:
+      return true;
+  }
+}
+
+void GameplayController::enter(GameState new_state) {
+  switch (new_state) {
+    case GameState::INACTIVE:
+      return enter_inactive();
+    case GameState::READY:
+      return enter_ready();
+    case GameState::MATCHMAKING:
+      return enter_matchmaking();
+    case GameState::COUNTDOWN:
+      return enter_countdown();
+    case GameState::GO:
+      return enter_go();
+    case GameState::FAILED:
+      return;
+    case GameState::CLEARED:
+      return enter_cleared();
+    case GameState::LOST:
+      return enter_lost();
+  }
+}
+
+void GameplayController::enter_inactive() {
+  deactivate_all();
+  game_object().set_active(false);
+  activate(gameplay_ui, false);
+}
+
+void GameplayController::enter_ready() {
+  tutorial = !DataManager::instance().user_data.tuto_done;
+  deactivate_all();
+  current_level_index = tutorial ? 0 : draw_course(current_round);
+  lives = 3;
+  update_lives_ui();
+  winners_count = 0;
+  set_round_table();
+  update_winners_counter();
+  game_object().set_active(true);
+  activate(gameplay_ui, true);
+  activate(ready_panel, true);
+  if (must_load_level) load_level(current_level_index);
+  if (bots_manager) bots_manager->kill_bots();
+  place_player();
+  frame_course();
+  activate(level_panel, true);
+  if (level_panel_ui) level_panel_ui->set_round(current_round);
+}
+
+int GameplayController::draw_course(int round) {
+  const auto& choices = round_levels[static_cast<std::size_t>(
+      std::clamp(round, 0, static_cast<int>(round_levels.size()) - 1))];
+  return choices[static_cast<std::size_t>(random().range(0, static_cast<int>(choices.size())))];
+}
+
+void GameplayController::set_round_table() {
+  int bots = bots_manager ? bots_manager->bot_count : 0;
+  switch (current_round) {
+    case 0:
+      bots = 15;
+      winners_max = 12;
+      break;
+    case 1:
+      bots = 11;
+      winners_max = 8;
+      break;
+    case 2:
+      bots = 7;
+      winners_max = 5;
+      break;
+    case 3:
+      bots = 4;
+      winners_max = 1;
+      break;
+    default:
+      break;
+  }
+  if (tutorial) {
+    current_round = -1;
+    winners_max = 1;
+    bots = 0;
+  }
+  if (bots_manager) bots_manager->bot_count = bots;
+}
+
+void GameplayController::place_player() {
+  if (!player_controller) {
+    engine::log().error("GameplayController: no player_controller to place");
+    return;
+  }
+  player_controller->first_init(DataManager::instance().user_data.current_skin, false);
+  if (!current_level || current_level->spawn_points.empty() || !current_level->spawn_points[0]) {
+    // A course the scene got wrong: said once, and the round goes on without a placement
+    // rather than bringing the game down.
+    engine::log().error("GameplayController: the course has no spawn point for the player");
+    return;
+  }
+  seat_player();
+  player_controller->set_ready(current_level->spawn_points[0]->position(), engine::identity());
+}
+
+void GameplayController::frame_course() {
+  if (!camera_controller) return;
+  camera_controller->set_camera_target({0, 0, -80}, true);
+  camera_controller->set_camera_rot_target({40, 0, 0}, true);
+  if (current_level) camera_controller->set_target(current_level->Finish_Position, true);
+}
+
+engine::Ref<engine::Transform> GameplayController::player_body() const {
+  if (!player_controller || !player_controller->rigidbody) return nullptr;
+  return player_controller->rigidbody->transform();
+}
+
+void GameplayController::enter_matchmaking() {
+  deactivate_all();
+  if (CoinsController::instance) CoinsController::instance->hide();
+  game_object().set_active(true);
+  activate(gameplay_ui, true);
+  activate(level_panel, true);
+  if (matchmaking_controller) matchmaking_controller->show();
+  invoke("camera_start_scrolling_level", kCameraScrollDelay);
+  invoke("matchmaking_finished", kMatchmakingTime);
+}
+
+void GameplayController::enter_countdown() {
+  deactivate_all();
+  activate(gameplay_ui, true);
+  game_object().set_active(true);
+  activate(count_down_panel, true);
+  invoke("count_down_anim_finished", kCountdownTime);
+  if (!camera_controller) return;
+  camera_controller->slerp = true;
+  camera_controller->follow_speed = 0;
+  camera_controller->follow_rot_speed = 5;
+  camera_controller->transition_speed = 5;
+  if (engine::Ref<engine::Transform> body = player_body())
+    camera_controller->set_target(body, false);
+  camera_controller->camera_target_pos = camera_controller->camera_default_pos;
+  camera_controller->camera_target_rot = engine::euler(25, 0, 0);
+}
+
+void GameplayController::enter_go() {
+  deactivate_all();
+  activate(go_panel, true);
+  if (player_input) player_input->set_active(true);
+  if (player_controller) player_controller->set_go();
+  if (bots_manager) bots_manager->set_go();
+  activate(level_panel, false);
+}
+
+void GameplayController::enter_cleared() {
+  deactivate_all();
+  if (tutorial) {
+    // In memory only: the payment's save on the result screen stores it with the coins.
+    DataManager::instance().user_data.tuto_done = true;
+    show_result(level_complete_controller, kTutorialCoins, LevelCompleteUI::UI_TYPE::WIN);
+  } else if (current_round == 3) {
+    show_result(level_complete_controller, kWinCoins, LevelCompleteUI::UI_TYPE::WIN);
+  } else {
+    const int place = std::min(winners_count + 1, winners_max);
+    show_result(level_complete_controller, kRoundCoins, LevelCompleteUI::UI_TYPE::ROUND,
+                std::to_string(place) + "/" + std::to_string(winners_max));
+  }
+  must_load_level = true;
+  current_round += 1;
+  if (bots_manager) bots_manager->set_lost();
+}
+
+void GameplayController::enter_lost() {
+  deactivate_all();
+  if (player_controller) player_controller->set_lost();
+  if (bots_manager) bots_manager->set_lost();
+  if (lives == 0)
+    delayed_show_lost_screen_now();
+  else
+    invoke("delayed_show_lost_screen", kLostScreenDelay);
+  must_load_level = true;
 }
 
 void GameplayController::seat_player() {
@@ -366,9 +422,11 @@ void GameplayController::seat_player() {
 // The delayed calls below need no state test of their own: every state that acts drops them
 // (see set_state), so one that arrives still belongs to the state that asked for it.
 void GameplayController::camera_start_scrolling_level() {
+  if (!camera_controller) return;
   camera_controller->slerp = false;
   camera_controller->follow_speed = 0.3f;
-  camera_controller->set_target(player_controller->rigidbody->transform(), false);
+  if (engine::Ref<engine::Transform> body = player_body())
+    camera_controller->set_target(body, false);
   camera_controller->camera_target_pos = camera_controller->camera_default_pos;
   camera_controller->transition_speed = 1.5f;
 }
@@ -378,7 +436,7 @@ void GameplayController::matchmaking_finished() {
 }
 
 void GameplayController::go_countdown() {
-  matchmaking_controller->hide();
+  if (matchmaking_controller) matchmaking_controller->hide();
   set_state(GameState::COUNTDOWN);
 }
 
@@ -391,7 +449,7 @@ void GameplayController::delayed_show_lost_screen() {
 }
 
 void GameplayController::delayed_show_lost_screen_now() {
-  level_complete_controller->show(coins_reward, LevelCompleteUI::UI_TYPE::LOST);
+  show_result(level_complete_controller, coins_reward, LevelCompleteUI::UI_TYPE::LOST);
 }
 
 const engine::MethodTable& GameplayController::methods() const {

@@ -195,6 +195,27 @@ class GameplayController : public engine::Behaviour {
 
  private:
   void set_state(GameState new_state);
+  /// Whether entering `new_state` from the current state runs its entry actions.
+  bool entry_acts(GameState new_state) const;
+  /// The entry actions of `new_state`, one helper per state.
+  void enter(GameState new_state);
+  void enter_inactive();
+  void enter_ready();
+  void enter_matchmaking();
+  void enter_countdown();
+  void enter_go();
+  void enter_cleared();
+  void enter_lost();
+  /// A course for `round` drawn from its choices (the last round's beyond the table).
+  int draw_course(int round);
+  /// The round's bots and qualifying slots (the tutorial's: no bots, one slot, round -1).
+  void set_round_table();
+  /// Sets the player's character up and places it on its seat of the grid.
+  void place_player();
+  /// The camera's overview of the course before matchmaking.
+  void frame_course();
+  /// The player's body, or null when there is no character or it has no body.
+  engine::Ref<engine::Transform> player_body() const;
   void update_lives_ui();
   void update_winners_counter();
   void deactivate_all();

@@ -17,7 +17,8 @@ void MatchmakingController::hide() {
 
 void MatchmakingController::start_matchmaking() {
   // The bot count was set by the match machine when it prepared the round.
-  GameplayController::instance->bots_manager->spawn_bots();
+  GameplayController* match = GameplayController::instance.get();
+  if (match && match->bots_manager) match->bots_manager->spawn_bots();
 }
 
 const engine::MethodTable& MatchmakingController::methods() const {

@@ -574,3 +574,37 @@ TEST_F(MatchTest, ABrokenCourseSetUpIsReportedAndTheMatchGoesOn) {
     EXPECT_EQ(m.state(), GameState::GO);
   }
 }
+
+TEST_F(MatchTest, AMatchWithAPartLeftUnwiredStillRunsARoundToItsEnd) {
+  struct Case {
+    const char* name;
+    void (*unwire)(GameplayController&);
+    const char* error;  // logged once the round is prepared, or null
+  };
+  const Case cases[] = {
+      {"no camera", [](GameplayController& g) { g.camera_controller = nullptr; }, nullptr},
+      {"no bot roster", [](GameplayController& g) { g.bots_manager = nullptr; }, nullptr},
+      {"no matchmaking screen", [](GameplayController& g) { g.matchmaking_controller = nullptr; },
+       nullptr},
+      {"no result screen", [](GameplayController& g) { g.level_complete_controller = nullptr; },
+       nullptr},
+      {"no player's character", [](GameplayController& g) { g.player_controller = nullptr; },
+       "no player_controller to place"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MatchWorld m;
+    c.unwire(*m.match);
+    m.set_profile(true);
+    m.load();
+    m.play();
+    m.run_to_go();
+    EXPECT_EQ(m.state(), GameState::GO);
+    if (c.error) {
+      EXPECT_TRUE(m.w.logged(c.error));
+    }
+    m.match->on_button_leave();
+    m.w.run_seconds(GameplayController::kLostScreenDelay + 0.1f);
+    EXPECT_EQ(m.state(), GameState::LOST);
+  }
+}
