@@ -36,8 +36,9 @@ namespace {
 
 // The countdown display: "2", then "1", over the 2 s the match waits before the start.
 void countdown_display(UiBuilder& ui, GameObject& panel) {
-  ui.label("Count", panel.transform(), {0.5f, 0.5f}, {600, 400}, {0, 100}, "2", 300, kSun);
-  ui.label("Hint", panel.transform(), {0.5f, 0.5f}, {900, 120}, {0, -160}, "Get set!", 80);
+  // High on the screen: the player's character and its marker stand in the middle.
+  ui.label("Count", panel.transform(), {0.5f, 0.5f}, {600, 400}, {0, 520}, "2", 300, kSun);
+  ui.label("Hint", panel.transform(), {0.5f, 0.5f}, {900, 120}, {0, 280}, "Get set!", 80);
   auto clip = engine::make_clip("Countdown", game::GameplayController::kCountdownTime);
   engine::ClipCurve digit = engine::ClipCurve::setter(
       "Text.text",
@@ -221,9 +222,12 @@ void player_marker(UiBuilder& ui, GameObject& gameplay_ui, GameScene& g) {
   RectTransform& you = ui.rect("You", m, {0.5f, 0}, {170, 78}, {0, 54});
   ui.image(you, kInk, ui.round());
   ui.text(ui.full("Label", you), "YOU", 54, kSun);
-  engine::Text& name = ui.label("Name", m, {0.5f, 0}, {600, 70}, {0, 138}, "", 50, kPaper);
+  // The name on a plate of its own width, readable over any floor or sky.
+  RectTransform& plate = ui.rect("Name", m, {0.5f, 0}, {300, 70}, {0, 140});
+  ui.image(plate, kShade, ui.round());
+  engine::Text& name = ui.text(ui.full("Label", plate), "", 46, kPaper);
   marker.marker = m;
-  marker.name_object = name.game_object();
+  marker.name_object = plate.game_object();
   marker.name_text = name;
   m.game_object().set_active(false);
 }
@@ -236,9 +240,9 @@ void tutorial_prompts(UiBuilder& ui, GameObject& gameplay_ui, GameScene& g) {
   prompts.player = *g.player;
   prompts.controls = *g.controls;
   // Beside the pause button, clear of the course ahead.
-  RectTransform& strip = ui.rect("Prompt", holder.transform(), {0.5f, 1}, {780, 120}, {130, -200});
+  RectTransform& strip = ui.rect("Prompt", holder.transform(), {0.5f, 1}, {810, 120}, {115, -200});
   ui.image(strip, kShade, ui.round());
-  prompts.text = ui.label("Text", strip, {0.5f, 0.5f}, {760, 110}, {0, 0}, "", 50, kPaper);
+  prompts.text = ui.label("Text", strip, {0.5f, 0.5f}, {770, 110}, {0, 0}, "", 50, kPaper);
   prompts.panel = strip.game_object();
   // The tutorial is the first course; its gaps are where a jump is needed.
   if (!g.courses.empty() && g.courses.front().root)

@@ -10,8 +10,8 @@ namespace game {
 
 bool PlayerMarker::racing() const {
   if (!match) return false;
+  // Not under the matchmaking screen, which covers the race while the camera flies in.
   switch (match->gameState()) {
-    case GameState::MATCHMAKING:
     case GameState::COUNTDOWN:
     case GameState::GO:
       return true;
@@ -52,7 +52,15 @@ void PlayerMarker::late_update() {
   }
   if (marker->game_object().active_self() != show) marker->game_object().set_active(show);
   const bool name = show && before_start();
-  if (name && name_text) name_text->text = DataManager::instance().user_data.name;
+  if (name && name_text) {
+    const std::string& now = DataManager::instance().user_data.name;
+    if (name_text->text != now) {
+      name_text->text = now;
+      if (auto* plate = name_object ? name_object->get_component<engine::RectTransform>() : nullptr)
+        plate->set_size_with_current_anchors(engine::RectTransform::Axis::HORIZONTAL,
+                                             name_text->preferred_width() + 2 * name_padding);
+    }
+  }
   if (name_object && name_object->active_self() != name) name_object->set_active(name);
 }
 

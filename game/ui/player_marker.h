@@ -17,7 +17,7 @@ class GameplayController;
 class PlayerController;
 
 /// Keeps `marker` over the head of the player's character as `camera` sees it, every frame after
-/// the camera has moved. Shown from matchmaking to the end of the player's own race (not once the
+/// the camera has moved. Shown from the countdown to the end of the player's own race (not once the
 /// character is out, has finished or is coming back from a fall), and only while the head is in
 /// front of the camera and on screen; the name shows until the start. Put it on an object that
 /// stays active (the marker itself is switched on and off), drawn before the race's bar and
@@ -32,10 +32,12 @@ class PlayerMarker : public engine::Behaviour {
   engine::Ref<PlayerController> player;
   /// The arrow and "YOU"; its pivot is put on the head's screen point.
   engine::Ref<engine::RectTransform> marker;
-  /// The player's name over the marker, shown before the start.
+  /// The player's name over the marker, shown before the start: a plate fitted to the text.
   engine::Ref<engine::GameObject> name_object;
   /// Its text, read from the profile each time it shows.
   engine::Ref<engine::Text> name_text;
+  /// Canvas units the plate reaches past the name on each side.
+  float name_padding = 24;
   /// Height of the point marked above the character's origin, world units.
   float head_height = 1.4f;
   /// How far past the screen's edges (pixels) the head may be and still be marked.

@@ -2,6 +2,7 @@
 
 #include "engine/platform/input.h"
 #include "engine/scene/scene.h"
+#include "engine/ui/rect_transform.h"
 #include "game/character/key_controls.h"
 #include "game/character/player_controller.h"
 #include "game/character/player_input.h"
@@ -55,7 +56,19 @@ std::string TutorialPrompts::prompt(Step step, engine::InputDevice device) {
 }
 
 void TutorialPrompts::start() {
+  if (text) font_size_ = text->font_size;
   if (panel) panel->set_active(false);
+}
+
+void TutorialPrompts::show_line(const std::string& line) {
+  text->text = line;
+  // A longer wording (the touch one, another language) gets a smaller size rather than running
+  // past its plate.
+  text->font_size = font_size_;
+  const auto* box = text->game_object().get_component<engine::RectTransform>();
+  const float room = box ? box->rect().width : 0;
+  while (room > 0 && text->font_size > kSmallestFont && text->preferred_width() > room)
+    text->font_size -= 2;
 }
 
 TutorialPrompts::Step TutorialPrompts::step() const {
@@ -111,7 +124,7 @@ void TutorialPrompts::update() {
     show = now != Step::DONE && (now != Step::JUMP || near_jump_place());
     if (show && text) {
       const std::string line = prompt(now, scene().service<engine::Input>().last_device());
-      if (text->text != line) text->text = line;
+      if (text->text != line) show_line(line);
     }
   }
   if (panel && panel->active_self() != show) panel->set_active(show);

@@ -46,11 +46,13 @@ class TutorialPrompts : public engine::Behaviour {
   static constexpr float kMoveTime = 0.6f;
   /// Stick deflection that counts as steering.
   static constexpr float kSteering = 0.3f;
+  /// The smallest text size a long prompt is shrunk to so that it fits its plate.
+  static constexpr int kSmallestFont = 30;
 
   /// The text of a step's prompt for a device; the keys are named from `KeyControls`' bindings.
   static std::string prompt(Step step, engine::InputDevice device);
 
-  /// Hides the panel before the first frame.
+  /// Keeps the text's size as the largest and hides the panel before the first frame.
   void start() override;
   /// Follows the player's actions and shows the prompt due.
   void update() override;
@@ -63,11 +65,13 @@ class TutorialPrompts : public engine::Behaviour {
  private:
   bool near_jump_place() const;
   void restart();
+  void show_line(const std::string& line);
 
   bool racing_ = false;  // the tutorial's race was on at the last update
   float steered_ = 0;
   bool jumped_ = false;
   bool dived_ = false;
+  int font_size_ = 0;  // the text's own size, the largest a prompt is shown at
 };
 
 }  // namespace game

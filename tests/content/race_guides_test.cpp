@@ -67,7 +67,13 @@ struct GuideGame {
   game::TutorialPrompts& prompts() {
     return *w.scene.find(kPrompts)->get_component<game::TutorialPrompts>();
   }
-  std::string prompt_text() { return prompts().text->text; }
+  /// The prompt shown, checked to fit its plate.
+  std::string prompt_text() {
+    const engine::Text& t = *prompts().text;
+    EXPECT_LE(t.preferred_width(), t.game_object().get_component<engine::RectTransform>()->width())
+        << '"' << t.text << "\" runs past its plate";
+    return t.text;
+  }
   /// Where the race camera draws the player's head now.
   Vec2 projected_head() {
     const Vec3 p = g.camera->world_to_screen_point(g.player->transform().position() +
