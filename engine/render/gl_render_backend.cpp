@@ -30,6 +30,12 @@ using gl::Instance;
 using gl::ProgramBuilder;
 
 constexpr int kMeshKinds = static_cast<int>(std::size(kPrimitiveTypes));
+// Each primitive at each level of detail is a mesh of its own on the GPU.
+constexpr int kGpuMeshes = kMeshKinds * kDetailLevels;
+
+// How far (in pixels) a coarser mesh's outline may fall inside the full one's before the full one
+// is drawn: under half a pixel an edge moves by at most one pixel's coverage.
+constexpr float kOutlineErrorPixels = 0.4f;
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
@@ -44,16 +50,42 @@ struct ParticleVertex {
   float x, y, z, cx, cy, size, r, g, b, a;
 };
 
-/// What opaque meshes are grouped by, one call each: the mesh, whether it is seen mirrored
-/// (wound the other way round) and whether it needs the patterned program; as one number, so
-/// the groups can be walked in order.
+/// What opaque meshes are grouped by, one call each: the mesh (a primitive at a level of
+/// detail, `gpu_mesh`), whether it is seen mirrored (wound the other way round) and whether it
+/// needs the patterned program; as one number, so the groups can be walked in order.
 struct BatchKind {
   int mesh;
   bool mirrored;
   bool patterned;
-  static constexpr int kCount = kMeshKinds * 4;
+  static constexpr int kCount = kGpuMeshes * 4;
   int key() const { return (mesh * 2 + (mirrored ? 1 : 0)) * 2 + (patterned ? 1 : 0); }
   static BatchKind of_key(int key) { return {key / 4, (key & 2) != 0, (key & 1) != 0}; }
+};
+
+/// The GPU mesh of a primitive at a level of detail.
+int gpu_mesh(PrimitiveType type, int level) {
+  return static_cast<int>(type) * kDetailLevels + level;
+}
+
+/// The six planes of a view-projection's frustum (left, right, bottom, top, near, far), each as
+/// a normal pointing inwards and an offset, so a point p is inside when dot(n, p) + w >= 0.
+std::array<glm::vec4, 6> frustum_planes(const Mat4& vp) {
+  const glm::mat4 t = glm::transpose(vp);  // rows of vp as columns
+  std::array<glm::vec4, 6> planes{t[3] + t[0], t[3] - t[0], t[3] + t[1],
+                                  t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+  for (glm::vec4& p : planes) {
+    const float n = glm::length(glm::vec3(p));
+    if (n > 0) p /= n;
+  }
+  return planes;
+}
+
+/// Where a mesh is seen from: its place in the frame's order, the batch it joins and how far in
+/// front of the eye it is (eye-space z: greater is nearer).
+struct Placed {
+  int key;
+  float depth;
+  std::size_t index;
 };
 
 // A run of instances of one kind drawn by one call.
@@ -88,7 +120,7 @@ struct GlRenderBackend::Impl {
   ProgramCache program_cache;
   std::vector<ProgramBuilder::Later> later;
   GLint u_screen_size = -1, u_texture = -1;
-  std::array<GpuMesh, kMeshKinds> meshes;
+  std::array<GpuMesh, kGpuMeshes> meshes;
   GLuint instance_vbo = 0;
   GLuint ui_vao = 0, ui_vbo = 0, particle_vao = 0, particle_vbo = 0;
   GLuint white = 0;
@@ -97,7 +129,7 @@ struct GlRenderBackend::Impl {
   // Scratch lists kept between frames, so a steady frame allocates nothing.
   std::vector<Instance> instances;
   std::vector<MeshBatch> batches;
-  std::vector<std::size_t> order;
+  std::vector<Placed> order;
   std::vector<UiVertex> ui_vertices;
   std::vector<UiBatch> ui_batches;
   std::vector<ParticleVertex> particle_vertices;
@@ -112,7 +144,7 @@ struct GlRenderBackend::Impl {
   bool ready(GLuint& program);
   /// Finds the uniforms of the programs made so far.
   void locate_uniforms();
-  void upload_mesh(PrimitiveType type);
+  void upload_mesh(PrimitiveType type, int level);
   /// Compiles (or takes from the cache) the programs the first frame needs, and leaves the
   /// others for their first draw.
   void build_programs();
@@ -167,9 +199,9 @@ void GlRenderBackend::Impl::locate_uniforms() {
   u_texture = at(ui_program, "u_texture");
 }
 
-void GlRenderBackend::Impl::upload_mesh(PrimitiveType type) {
-  const Mesh& m = Mesh::primitive(type);
-  GpuMesh& g = meshes[static_cast<std::size_t>(type)];
+void GlRenderBackend::Impl::upload_mesh(PrimitiveType type, int level) {
+  const Mesh& m = Mesh::primitive(type, level);
+  GpuMesh& g = meshes[static_cast<std::size_t>(gpu_mesh(type, level))];
   std::vector<float> interleaved;
   interleaved.reserve(m.positions.size() * 6);
   for (std::size_t i = 0; i < m.positions.size(); ++i) {
@@ -211,32 +243,53 @@ void GlRenderBackend::Impl::batch_meshes(const RenderFrame& f) {
   // screen turns that round. The view itself is one (our world is left-handed, the eye space
   // right-handed), and so is a negative scale.
   const bool view_mirrors = glm::determinant(glm::mat3(f.view)) < 0;
+  const Mat4 vp = f.projection * f.view;
+  const std::array<glm::vec4, 6> planes = frustum_planes(vp);
+  const glm::vec4 w_row = glm::transpose(vp)[3];
+  // Pixels per world unit at a clip-space w of 1 (the larger of the two axes').
+  const float pixels_at_unit_w =
+      std::max(std::abs(f.projection[0][0]) * static_cast<float>(width),
+               std::abs(f.projection[1][1]) * static_cast<float>(height)) /
+      2;
 
   instances.clear();
   batches.clear();
   order.clear();
-  auto kind_of = [&](const MeshDraw& d) {
-    const bool mirrored = (glm::determinant(glm::mat3(d.model)) < 0) != view_mirrors;
-    return BatchKind{static_cast<int>(d.mesh), mirrored, d.pattern != Pattern::NONE};
+  // Every primitive fits in a sphere about its origin: what lies wholly outside the view is
+  // not drawn, and what is seen small is drawn with a coarser mesh of the same shape.
+  auto place = [&](std::size_t i) {
+    const MeshDraw& d = f.meshes[i];
+    const glm::mat3 axes(d.model);
+    const float scale = std::sqrt(std::max(
+        {glm::dot(axes[0], axes[0]), glm::dot(axes[1], axes[1]), glm::dot(axes[2], axes[2])}));
+    const glm::vec4 centre = d.model[3];
+    const float radius = Mesh::primitive(d.mesh).bounding_radius * scale;
+    for (const glm::vec4& p : planes)
+      if (glm::dot(p, centre) < -radius) return;
+    const float w = glm::dot(w_row, centre);
+    // An object around the eye (or behind it) is drawn in full.
+    const int level =
+        w > radius ? Mesh::detail_for(d.mesh, scale * pixels_at_unit_w / w, kOutlineErrorPixels)
+                   : 0;
+    const bool mirrored = (glm::determinant(axes) < 0) != view_mirrors;
+    const BatchKind kind{gpu_mesh(d.mesh, level), mirrored, d.pattern != Pattern::NONE};
+    order.push_back({kind.key(), (f.view * centre).z, i});
   };
-  // Opaque meshes in any order (the depth test sorts them out): grouped by mesh and winding.
+  // Opaque meshes in any order (the depth test sorts them out): grouped by mesh and winding,
+  // near to far inside a call, so the depth test rejects hidden pixels before they are shaded.
   // See-through ones keep their far-to-near order: only neighbours of one kind share a call.
   std::size_t opaque = 0;
   while (opaque < f.meshes.size() && !f.meshes[opaque].see_through()) ++opaque;
-  for (int key = 0; key < BatchKind::kCount; ++key) {
-    const std::size_t first = order.size();
-    for (std::size_t i = 0; i < opaque; ++i)
-      if (kind_of(f.meshes[i]).key() == key) order.push_back(i);
-    // Near to far inside a call: the depth test then rejects hidden pixels before they are shaded.
-    auto depth = [&](std::size_t i) { return (f.view * f.meshes[i].model[3]).z; };
-    std::sort(order.begin() + static_cast<std::ptrdiff_t>(first), order.end(),
-              [&](std::size_t a, std::size_t b) { return depth(a) > depth(b); });
-  }
-  for (std::size_t i = opaque; i < f.meshes.size(); ++i) order.push_back(i);
+  for (std::size_t i = 0; i < opaque; ++i) place(i);
+  std::sort(order.begin(), order.end(), [](const Placed& a, const Placed& b) {
+    if (a.key != b.key) return a.key < b.key;
+    return a.depth != b.depth ? a.depth > b.depth : a.index < b.index;
+  });
+  for (std::size_t i = opaque; i < f.meshes.size(); ++i) place(i);
 
-  for (std::size_t i : order) {
-    const MeshDraw& d = f.meshes[i];
-    const BatchKind kind = kind_of(d);
+  for (const Placed& p : order) {
+    const MeshDraw& d = f.meshes[p.index];
+    const BatchKind kind = BatchKind::of_key(p.key);
     const bool see_through = d.see_through();
     const MeshBatch* last = batches.empty() ? nullptr : &batches.back();
     if (!last || last->kind.key() != kind.key() || last->see_through != see_through)
@@ -466,7 +519,8 @@ void GlRenderBackend::Impl::build_programs() {
 }
 
 void GlRenderBackend::Impl::make_buffers() {
-  for (PrimitiveType t : kPrimitiveTypes) upload_mesh(t);
+  for (PrimitiveType t : kPrimitiveTypes)
+    for (int level = 0; level < kDetailLevels; ++level) upload_mesh(t, level);
   glGenBuffers(1, &instance_vbo);
 
   glGenVertexArrays(1, &ui_vao);
@@ -482,6 +536,11 @@ void GlRenderBackend::Impl::make_buffers() {
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
                         reinterpret_cast<const void*>(4 * sizeof(float)));
 
+  // Room for a busy race's meshes and their batches (each detail level of a mesh is a batch of
+  // its own), so a frame where more of them show at once does not allocate.
+  instances.reserve(4096);
+  order.reserve(4096);
+  batches.reserve(512);
   // Room for a busy frame's particles (six corners each), so a burst does not allocate.
   particle_vertices.reserve(std::size_t{6} * 1024);
   glGenVertexArrays(1, &particle_vao);

@@ -154,6 +154,47 @@ TEST(GlRenderBackend, ABlobFadesFromItsCentreToNothing) {
   EXPECT_GT(out(0.95f).r, 230);
 }
 
+TEST(GlRenderBackend, MeshesOutOfViewAreSkippedAndSmallOnesDrawnCoarser) {
+  // One red sphere in front of a camera at z = -3 that sees 60 degrees over 128 pixels.
+  auto triangles = [](const Mesh& m) { return static_cast<long>(m.indices.size() / 3); };
+  const long full = triangles(Mesh::primitive(PrimitiveType::SPHERE));
+  const long coarsest = triangles(Mesh::primitive(PrimitiveType::SPHERE, kDetailLevels - 1));
+  struct Case {
+    const char* what;
+    Vec3 position;
+    float scale;
+    long triangles;
+    bool shows;  // some of it is on screen
+  };
+  const Case cases[] = {
+      {"filling the view", {0, 0, 0}, 4, full, true},
+      {"far off", {0, 0, 60}, 1, coarsest, true},
+      {"behind the camera", {0, 0, -6}, 1, 0, false},
+      {"beside the view", {8, 0, 0}, 1, 0, false},
+      {"above the view", {0, 8, 0}, 1, 0, false},
+      {"beyond the far plane", {0, 0, 2000}, 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GlWorld g;
+    g.mesh(PrimitiveType::SPHERE, c.position, Vec3(c.scale), kRed);
+    const Sprite img = g.shot();
+    EXPECT_EQ(g.gl->last_stats().triangles, c.triangles);
+    EXPECT_EQ(near(at(img, kSize / 2, kSize / 2), kRed), c.shows);
+  }
+
+  // A sphere whose centre is just out of view still shows the part of it that is in view.
+  for (float side : {-1.0f, 1.0f}) {
+    GlWorld g;
+    const float edge = 3 * std::tan(glm::radians(30.0f));  // half the view's width at z = 0
+    g.mesh(PrimitiveType::SPHERE, {side * (edge + 0.3f), 0, 0}, Vec3(1), kRed);
+    const Sprite img = g.shot();
+    int red = 0;
+    for (int x : {0, kSize - 1}) red += near(at(img, x, kSize / 2), kRed) ? 1 : 0;
+    EXPECT_EQ(red, 1) << "side " << side;
+  }
+}
+
 TEST(GlRenderBackend, ARaceOfMeshesAndAUiTakeAHandfulOfCalls) {
   GlWorld g;
   // ~300 boxes, some mirrored, some see-through; 16 drawn characters; a UI of many images
