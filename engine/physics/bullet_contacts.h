@@ -3,7 +3,11 @@
 // filter) and how each pair is tested (the dispatcher). The contact bookkeeping they feed lives
 // in bullet_contacts.cpp.
 
+#include <memory>
+#include <vector>
+
 #include "engine/physics/bullet_world.h"
+#include "engine/physics/exact_contacts.h"
 
 namespace engine::detail {
 
@@ -34,12 +38,15 @@ class BulletWorld::Filter : public btOverlapFilterCallback {
 /// static one (Bullet's default would also warn about those). A pair with a trigger on either
 /// side only asks whether the shapes overlap (BulletWorld::overlap_trigger): Bullet's own
 /// narrowphase would work out contact points, by its costly penetration solver for a racer deep
-/// inside a zone, that nobody reads.
+/// inside a zone, that nobody reads. Capsule–box, capsule–capsule and sphere–box pairs (racers
+/// on floors, against walls and each other) get their contact from the exact core distance
+/// (exact_contacts.h) instead of GJK.
 class BulletWorld::Dispatcher : public btCollisionDispatcher {
  public:
   Dispatcher(btCollisionConfiguration* config, BulletWorld& world)
       : btCollisionDispatcher(config), world_(world) {
     setNearCallback(&near_callback);
+    exact_ = register_exact_contacts(*this, *config);
   }
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
     return (a->isActive() || b->isActive()) && a->checkCollideWith(b) && b->checkCollideWith(a);
@@ -66,6 +73,7 @@ class BulletWorld::Dispatcher : public btCollisionDispatcher {
     if (d.needsCollision(o0, o1)) static_cast<Dispatcher&>(d).world_.overlap_trigger(o0, o1);
   }
   BulletWorld& world_;
+  std::vector<std::unique_ptr<btCollisionAlgorithmCreateFunc>> exact_;
 };
 
 }  // namespace engine::detail

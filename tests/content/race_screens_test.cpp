@@ -72,10 +72,12 @@ struct RaceWorld : ::testing::Test, RaceGame {};
 
 TEST_F(RaceWorld, TheTableListsTheRoundInFinishingOrderWithThePlayerHighlighted) {
   race(54);  // round 0's first bots finish after some 50 s
+  leave();
+  // Counted once the round is given up (no slot is taken after that): a bot may still finish
+  // in the frame that takes the tap.
   const int finished = g.match->get_winners_count();
   ASSERT_GT(finished, 0) << "some bots have finished";
   ASSERT_LT(finished, g.match->get_winners_max()) << "and slots are left";
-  leave();
   const auto& rows = g.results_table->rows;
   const int racers = 1 + g.bots->bot_count;
   int shown = 0, highlighted = 0, marked = 0;
