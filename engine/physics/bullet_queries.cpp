@@ -1,4 +1,5 @@
-// BulletWorld's queries: raycasts against solid colliders on a layer mask.
+// BulletWorld's queries: raycasts against solid colliders on a layer mask, through the ray trees
+// (solid statics, bodies) rather than Bullet's broadphase, which also walks every trigger.
 #include <cmath>
 #include <cstdint>
 
@@ -10,12 +11,28 @@
 namespace engine::detail {
 
 /// The nearest solid collider on the mask; compound children are filtered one by one. Boxes,
-/// spheres and capsules are tested here, exactly (shape_queries.h), as the broadphase meets them:
-/// Bullet's own ray test (a convex cast that iterates) is kept for any other shape.
+/// spheres and capsules are tested here, exactly (shape_queries.h), as the ray trees meet them:
+/// Bullet's own ray test (a convex cast that iterates) is kept for any other shape. Of two hits
+/// at the same distance the collider enabled first wins, whatever order the trees are walked in.
 class BulletWorld::RayCallback : public btCollisionWorld::RayResultCallback {
  public:
   RayCallback(int mask, const btVector3& from, const btVector3& to)
-      : from_(from), to_(to), mask_(static_cast<std::uint32_t>(mask)) {}
+      : from_(from), to_(to), mask_(static_cast<std::uint32_t>(mask)) {
+    // The ray's terms as Bullet's broadphase works them out, so a leaf's box meets the same rays.
+    btVector3 dir = to - from;
+    dir.normalize();
+    for (int i = 0; i < 3; ++i) {
+      inverse_[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+      signs_[i] = inverse_[i] < btScalar(0);
+    }
+    lambda_max_ = dir.dot(to - from);
+  }
+  /// Tests every leaf of `tree` whose box the ray meets.
+  void cast(const btDbvt& tree, btAlignedObjectArray<const btDbvtNode*>& stack) {
+    Leaves leaves(*this);
+    tree.rayTestInternal(tree.m_root, from_, to_, inverse_, signs_, lambda_max_, btVector3(0, 0, 0),
+                         btVector3(0, 0, 0), stack, leaves);
+  }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     ColliderEntry* e = nullptr;
@@ -51,7 +68,7 @@ class BulletWorld::RayCallback : public btCollisionWorld::RayResultCallback {
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
     const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
     ColliderEntry* e = collider_of(r.m_collisionObject, child);
-    if (!e || e->trigger || !seen(e->layer) || (hit && r.m_hitFraction >= m_closestHitFraction))
+    if (!e || e->trigger || !seen(e->layer) || !nearer(r.m_hitFraction, e))
       return m_closestHitFraction;
     hit = e;
     m_closestHitFraction = r.m_hitFraction;
@@ -65,12 +82,28 @@ class BulletWorld::RayCallback : public btCollisionWorld::RayResultCallback {
   btVector3 normal{0, 0, 0};
 
  private:
+  /// Each leaf met: tested here, or by Bullet's ray test for shapes without an exact one.
+  struct Leaves : btDbvt::ICollide {
+    explicit Leaves(RayCallback& cb) : cb(cb) {}
+    void Process(const btDbvtNode* leaf) override {
+      auto* o = static_cast<btCollisionObject*>(leaf->data);
+      if (!cb.needsCollision(o->getBroadphaseHandle())) return;
+      btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), cb.from_),
+                                      btTransform(btQuaternion::getIdentity(), cb.to_), o,
+                                      o->getCollisionShape(), o->getWorldTransform(), cb);
+    }
+    RayCallback& cb;
+  };
   bool seen(int layer) const { return (mask_ >> layer) & 1u; }
+  bool nearer(btScalar fraction, const ColliderEntry* e) const {
+    return !hit || fraction < m_closestHitFraction ||
+           (fraction == m_closestHitFraction && e->id < hit->id);
+  }
   /// Keeps the shape's hit if it is the nearest so far (the broadphase calls are const).
   void test(const btCollisionShape& shape, const btTransform& pose, const btCollisionObject* o,
             ColliderEntry* e) const {
     const auto h = ray_hit(shape, pose, from_, to_);
-    if (!h || (hit && h->fraction >= m_closestHitFraction)) return;
+    if (!h || !nearer(h->fraction, e)) return;
     auto& self = const_cast<RayCallback&>(*this);
     self.hit = e;
     self.m_closestHitFraction = h->fraction;
@@ -79,6 +112,9 @@ class BulletWorld::RayCallback : public btCollisionWorld::RayResultCallback {
   }
   btVector3 from_, to_;
   std::uint32_t mask_;
+  btVector3 inverse_;
+  unsigned signs_[3] = {0, 0, 0};
+  btScalar lambda_max_ = 0;
 };
 
 std::optional<RaycastHit> BulletWorld::raycast(Vec3 origin, Vec3 direction, float max_distance,
@@ -91,8 +127,10 @@ std::optional<RaycastHit> BulletWorld::raycast(Vec3 origin, Vec3 direction, floa
   if (sync) sync_structure();
   const btVector3 from = to_bt(origin);
   const btVector3 to = to_bt(origin + dir * length);
+  if (ray_bodies_stale_) refresh_ray_bodies();
   RayCallback cb(layer_mask, from, to);
-  world_->rayTest(from, to, cb);
+  cb.cast(ray_bodies_, ray_stack_);
+  cb.cast(ray_statics_, ray_stack_);
   if (!cb.hit) return std::nullopt;
   RaycastHit hit;
   hit.distance = cb.m_closestHitFraction * length;
@@ -100,6 +138,82 @@ std::optional<RaycastHit> BulletWorld::raycast(Vec3 origin, Vec3 direction, floa
   hit.normal = normalized(to_vec(cb.normal));
   hit.collider = cb.hit->collider;
   return hit;
+}
+
+// ------------------------------------------------------------------ the ray trees
+
+namespace {
+
+/// The box Bullet's broadphase holds for an object in the world (with its margins).
+const btDbvtVolume& broadphase_box(const btBroadphaseProxy& proxy) {
+  return static_cast<const btDbvtProxy&>(proxy).leaf->volume;
+}
+
+bool same_box(const btDbvtVolume& a, const btDbvtVolume& b) {
+  return a.Mins() == b.Mins() && a.Maxs() == b.Maxs();
+}
+
+/// Leaves added or taken out of the static tree that make it worth building anew (a course being
+/// built); fewer are left to the incremental passes of each step.
+constexpr int kRebuildStatics = 64;
+
+}  // namespace
+
+void BulletWorld::ray_track(ColliderEntry& e) {
+  const btBroadphaseProxy* proxy =
+      e.own && !e.trigger && !e.body ? e.own->getBroadphaseHandle() : nullptr;
+  if (!proxy) {
+    ray_untrack(e);
+    return;
+  }
+  btDbvtVolume box = broadphase_box(*proxy);
+  if (!e.ray_leaf) {
+    e.ray_leaf = ray_statics_.insert(box, e.own.get());
+    ++ray_static_changes_;
+  } else if (!same_box(e.ray_leaf->volume, box)) {
+    ray_statics_.update(e.ray_leaf, box);
+  }
+}
+
+void BulletWorld::ray_untrack(ColliderEntry& e) {
+  if (!e.ray_leaf) return;
+  ray_statics_.remove(e.ray_leaf);
+  e.ray_leaf = nullptr;
+  ++ray_static_changes_;
+}
+
+void BulletWorld::ray_untrack(BodyEntry& b) {
+  if (!b.ray_leaf) return;
+  ray_bodies_.remove(b.ray_leaf);
+  b.ray_leaf = nullptr;
+}
+
+void BulletWorld::refresh_ray_bodies() {
+  ray_bodies_stale_ = false;
+  for (auto& bp : bodies_) {
+    BodyEntry& b = *bp;
+    const btBroadphaseProxy* proxy =
+        b.in_bullet && b.body ? b.body->getBroadphaseHandle() : nullptr;
+    if (!proxy) {
+      ray_untrack(b);
+      continue;
+    }
+    btDbvtVolume box = broadphase_box(*proxy);
+    if (!b.ray_leaf)
+      b.ray_leaf = ray_bodies_.insert(box, b.body.get());
+    else if (!same_box(b.ray_leaf->volume, box))
+      ray_bodies_.update(b.ray_leaf, box);
+  }
+  if (ray_static_changes_ >= kRebuildStatics) {
+    ray_statics_.optimizeTopDown();
+    ray_static_changes_ = 0;
+  }
+}
+
+void BulletWorld::tidy_ray_trees() {
+  // As Bullet's broadphase keeps its own trees in shape: a pass over each per step.
+  ray_bodies_.optimizeIncremental(1);
+  ray_statics_.optimizeIncremental(1);
 }
 
 }  // namespace engine::detail

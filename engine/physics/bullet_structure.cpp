@@ -83,6 +83,7 @@ void BulletWorld::sync_structure() {
 }
 
 void BulletWorld::detach_collider(ColliderEntry& e) {
+  ray_untrack(e);
   if (e.own) {
     world_->removeCollisionObject(e.own.get());
     e.own.reset();
@@ -120,6 +121,7 @@ void BulletWorld::make_static(ColliderEntry& e) {
   world_->addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter,
                              btBroadphaseProxy::AllFilter);
   e.own = std::move(o);
+  ray_track(e);
   e.stamp = e.transform->change_stamp();
   e.static_index = static_cast<int>(statics_.size());
   statics_.push_back(&e);
@@ -207,6 +209,7 @@ void BulletWorld::take_out_or_make(BodyEntry& b, btCollisionShape* shape) {
   } else if (b.in_world) {
     if (b.in_bullet) world_->removeRigidBody(b.body.get());
     b.in_world = b.in_bullet = false;
+    ray_untrack(b);
   }
   b.body->setCollisionShape(shape);
 }
@@ -257,6 +260,7 @@ btTransform BulletWorld::put_in(BodyEntry& b, bool fresh, bool was_kinematic) {
   if (b.in_bullet)
     world_->addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter,
                          btBroadphaseProxy::AllFilter);
+  ray_bodies_stale_ = true;
   return pose;
 }
 
@@ -282,12 +286,15 @@ void BulletWorld::readd(btCollisionObject* o) {
   if (btRigidBody* body = btRigidBody::upcast(o)) {
     world_->removeRigidBody(body);
     world_->addRigidBody(body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    ray_bodies_stale_ = true;
     return;
   }
   const int group = o->getBroadphaseHandle()->m_collisionFilterGroup;
   const int mask = o->getBroadphaseHandle()->m_collisionFilterMask;
   world_->removeCollisionObject(o);
   world_->addCollisionObject(o, group, mask);
+  if (o->getUserIndex() == kColliderObject)
+    ray_track(*static_cast<ColliderEntry*>(o->getUserPointer()));
 }
 
 void BulletWorld::refilter_everything() {

@@ -47,6 +47,7 @@ void BulletWorld::move_static(ColliderEntry& e) {
   }
   e.own->setWorldTransform(collider_pose(e));
   world_->updateSingleAabb(e.own.get());
+  ray_track(e);
   e.stamp = e.transform->change_stamp();
 }
 

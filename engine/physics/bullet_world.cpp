@@ -232,6 +232,7 @@ void BulletWorld::remove_body(Rigidbody& rb) {
     if (b->in_bullet) world_->removeRigidBody(b->body.get());
     b->in_world = b->in_bullet = false;
   }
+  ray_untrack(*b);
   // Its colliders find another owner (or become static) at the next sync.
   for (ColliderEntry* e : b->colliders) {
     if (e->own) {
@@ -301,6 +302,8 @@ void BulletWorld::step(float dt) {
   apply_forces(dt);
   world_->stepSimulation(dt, 1, dt);
   ++steps_;
+  ray_bodies_stale_ = true;  // Bullet's step refreshed the bodies' boxes
+  tidy_ray_trees();
   write_back();
   collect_contacts();
   dispatch();

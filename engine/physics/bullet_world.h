@@ -83,7 +83,8 @@ struct ColliderEntry {
     ColliderEntry* entry = nullptr;
     void transform_changed() override;
   } pose_watch;
-  bool pose_queued = false;  // in BulletWorld::moved_statics_
+  bool pose_queued = false;        // in BulletWorld::moved_statics_
+  btDbvtNode* ray_leaf = nullptr;  // a solid static's leaf in BulletWorld's ray tree
 };
 
 /// The record of one enabled rigid body.
@@ -119,6 +120,7 @@ struct BodyEntry {
   Vec3 step_velocity{0};                  // velocity before the last step
   float drag = -1, angular_drag = -1, damping_dt = -1;  // what Bullet's damping was computed for
   std::size_t slot = 0;                                 // position in BulletWorld::bodies_
+  btDbvtNode* ray_leaf = nullptr;  // its leaf in BulletWorld's ray tree of bodies
 };
 
 /// A pair of touching colliders, ordered by id.
@@ -248,6 +250,16 @@ class BulletWorld {
   void dispatch();
   void drop_pairs(const ColliderEntry& e);
   void free_graveyard();
+  /// The ray trees: what a ray can hit (solid statics; bodies in Bullet), without the triggers
+  /// Bullet's broadphase also holds, each leaf with the box Bullet's broadphase has for the
+  /// object (so a ray meets exactly the objects it would meet there). A static's leaf follows
+  /// it as it is added, moved or taken out; the bodies' follow Bullet's boxes before each ray
+  /// after a change.
+  void ray_track(ColliderEntry& e);
+  void ray_untrack(ColliderEntry& e);
+  void ray_untrack(BodyEntry& b);
+  void refresh_ray_bodies();
+  void tidy_ray_trees();
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<Dispatcher> dispatcher_;
@@ -285,6 +297,12 @@ class BulletWorld {
   std::vector<ContactPair> touching_;  // being gathered for this step
   std::vector<ContactPair> exits_;
   std::vector<char> fresh_;  // touching_[i] began this step
+
+  btDbvt ray_statics_;          // leaves: the btCollisionObject of each solid static
+  btDbvt ray_bodies_;           // leaves: the btRigidBody of each body in Bullet
+  int ray_static_changes_ = 0;  // leaves added or removed since the static tree was rebalanced
+  bool ray_bodies_stale_ = true;
+  btAlignedObjectArray<const btDbvtNode*> ray_stack_;
 };
 
 }  // namespace detail

@@ -218,3 +218,67 @@ TEST(Raycast, WithoutSyncItSeesOnlyWhatTheWorldHasTakenIn) {
   EXPECT_EQ(after->collider, synced->collider);
   EXPECT_NEAR(after->distance, 9, 1e-3f);
 }
+
+// Rays follow every change of what they can hit: statics moved, turned triggers, disabled or put
+// on another layer; bodies as they fall, leave the world and come back.
+TEST(Raycast, FollowsWhatItCanHitThroughEveryChange) {
+  TestWorld w;
+  make_ground(w);
+  GameObject& crate = make_box(w, "Crate", {0, 3, 0}, {1, 1, 1});
+  Rigidbody& runner = make_capsule_body(w, "Runner", {-5, 6, 0});
+  w.scene.load();
+  PhysicsWorld& p = physics(w);
+  auto down_at = [&](float x, int mask = Layers::kAllMask) -> std::string {
+    const auto hit = p.raycast({x, 10, 0}, {0, -1, 0}, 20, mask);
+    return hit ? hit->collider->game_object().name() : "nothing";
+  };
+  EXPECT_EQ(down_at(0), "Crate");
+
+  crate.transform().set_position({5, 3, 0});
+  run_steps(w, 1);
+  EXPECT_EQ(down_at(0), "Ground") << "moved away";
+  EXPECT_EQ(down_at(5), "Crate") << "moved here";
+
+  crate.get_component<BoxCollider>()->set_is_trigger(true);
+  EXPECT_EQ(down_at(5), "Ground") << "a trigger";
+  crate.get_component<BoxCollider>()->set_is_trigger(false);
+  EXPECT_EQ(down_at(5), "Crate");
+  crate.get_component<BoxCollider>()->set_enabled(false);
+  EXPECT_EQ(down_at(5), "Ground") << "disabled";
+  crate.get_component<BoxCollider>()->set_enabled(true);
+  const int ground_mask = layers().get_mask({"Ground"});
+  EXPECT_EQ(down_at(5, ground_mask), "Ground");
+  crate.set_layer(layers().name_to_layer("Ground"));
+  run_steps(w, 1);
+  EXPECT_EQ(down_at(5, ground_mask), "Crate") << "on the ground's layer";
+
+  // The falling runner is met where the last step left it, by a ray across at its height.
+  for (int step = 0; step < 40; ++step) {
+    run_steps(w, 1);
+    const auto hit = p.raycast({-10, runner.position().y, 0}, {1, 0, 0}, 20);
+    ASSERT_TRUE(hit) << "step " << step;
+    ASSERT_EQ(hit->collider->game_object().name(), "Runner") << "step " << step;
+    EXPECT_NEAR(hit->distance, 4.5f, 1e-3f) << "step " << step;
+  }
+  runner.game_object().set_active(false);
+  EXPECT_EQ(down_at(-5), "Ground") << "out of the world";
+  runner.game_object().set_active(true);
+  EXPECT_EQ(down_at(-5), "Runner") << "back";
+}
+
+// Of two colliders hit at the same distance the one enabled first is named.
+TEST(Raycast, ATieGoesToTheColliderEnabledFirst) {
+  TestWorld w;
+  GameObject& a = make_box(w, "A", {0, 3, 0}, {1, 1, 1});
+  make_box(w, "B", {0, 3, 0}, {1, 1, 1});
+  w.scene.load();
+  PhysicsWorld& p = physics(w);
+  const auto first = p.raycast({0, 10, 0}, {0, -1, 0}, 20);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->collider->game_object().name(), "A");
+  a.get_component<BoxCollider>()->set_enabled(false);
+  a.get_component<BoxCollider>()->set_enabled(true);
+  const auto again = p.raycast({0, 10, 0}, {0, -1, 0}, 20);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->collider->game_object().name(), "B") << "A was enabled again after B";
+}
