@@ -60,10 +60,11 @@ void countdown_display(UiBuilder& ui, GameObject& panel) {
 // The matchmaking screen's display of players joining: a counter and a grid of seats that fill
 // over the screen's 5 s, up to the round's racers.
 void players_joining_display(UiBuilder& ui, GameObject& screen) {
-  ui.label("Title", screen.transform(), {0.5f, 1}, {1000, 160}, {0, -260}, "Finding players", 90,
+  // Below the round panel's name and markers, which stay up over this screen.
+  ui.label("Title", screen.transform(), {0.5f, 1}, {1000, 140}, {0, -570}, "Finding players", 90,
            kSun);
-  ui.label("Count", screen.transform(), {0.5f, 0.5f}, {800, 140}, {0, 380}, "1/16", 110);
-  RectTransform& seats = ui.rect("Seats", screen.transform(), {0.5f, 0.5f}, {880, 460}, {0, -40});
+  ui.label("Count", screen.transform(), {0.5f, 1}, {800, 140}, {0, -720}, "1/16", 110);
+  RectTransform& seats = ui.rect("Seats", screen.transform(), {0.5f, 0.5f}, {880, 460}, {0, -200});
   for (int i = 0; i < 16; ++i) {
     RectTransform& seat =
         ui.rect("Seat_" + std::to_string(i), seats, {0, 1}, {180, 100},

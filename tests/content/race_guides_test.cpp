@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ad_network_scope.h"
 #include "content/desktop_controls.h"
@@ -181,6 +182,16 @@ TEST_F(RaceGuides, TheMarkerHidesWhileTheCharacterComesBackFromAFall) {
   EXPECT_TRUE(marker().shown());
 }
 
+TEST_F(RaceGuides, TheMarkerGoesWhenThePlayerFinishes) {
+  start(false);  // the tutorial: no bots take the slot first
+  ASSERT_TRUE(marker().shown());
+  ASSERT_FALSE(g.courses.empty());
+  g.player->transform().set_position(g.courses.front().finish_trigger->transform().position());
+  for (int i = 0; i < 30 && g.match->gameState() == GameState::GO; ++i) w.run_frames(1);
+  ASSERT_EQ(g.match->gameState(), GameState::CLEARED);
+  EXPECT_FALSE(marker().shown());
+}
+
 // ---- the tutorial's prompts
 
 TEST_F(RaceGuides, TheTutorialPromptsComeAndGoAsThePlayerMovesJumpsAndDivesByTouch) {
@@ -277,12 +288,54 @@ TEST_F(RaceGuides, TheKeyPromptsNameTheBoundKeysAndFollowTheLastDevice) {
   EXPECT_FALSE(prompts().shown());
 }
 
-TEST_F(RaceGuides, NoPromptsOutsideTheTutorialAndANewTutorialRaceStartsOver) {
+TEST_F(RaceGuides, AKnockoutRoundShowsNoPrompts) {
   start(true);
   w.run_seconds(2);
-  EXPECT_FALSE(prompts().shown()) << "a knockout round teaches nothing";
-  tap("GlobalCanvas/GameplayUI/Go/Leave");
   EXPECT_FALSE(prompts().shown());
+}
+
+TEST_F(RaceGuides, ATutorialLeftAndPlayedAgainTeachesFromTheStart) {
+  start(false);
+  input().press_key(Key::W);
+  w.run_seconds(1);
+  input().release_key(Key::W);
+  w.run_frames(2);
+  ASSERT_EQ(prompts().step(), Step::JUMP);
+  tap("GlobalCanvas/GameplayUI/Go/Leave");
+  EXPECT_FALSE(prompts().shown()) << "not over the result screen";
+  w.run_seconds(1);
+  tap("GlobalCanvas/GameplayUI/Result/Close");
+  w.run_seconds(2.5f);
+  start(false);
+  ASSERT_TRUE(g.match->is_tutorial()) << "a tutorial left is not done";
+  w.run_frames(1);
+  EXPECT_EQ(prompts().step(), Step::MOVE);
+  EXPECT_TRUE(prompts().shown());
+}
+
+// ---- the matchmaking screen under the round's name
+
+TEST_F(RaceGuides, TheMatchmakingScreenKeepsClearOfTheRoundPanelOverIt) {
+  start(true, GameState::MATCHMAKING);
+  w.run_seconds(game::GameplayController::kMatchmakingTime - 1);
+  const char* parts[] = {
+      "GlobalCanvas/GameplayUI/LevelPanel/RoundName", "GlobalCanvas/GameplayUI/LevelPanel/Progress",
+      "GlobalCanvas/GameplayUI/Matchmaking/Title", "GlobalCanvas/GameplayUI/Matchmaking/Count",
+      "GlobalCanvas/GameplayUI/Matchmaking/Seats"};
+  std::vector<engine::Rect> rects;
+  for (const char* path : parts) {
+    engine::GameObject* go = w.scene.find(path);
+    ASSERT_NE(go, nullptr) << path << " is shown";
+    rects.push_back(go->get_component<engine::RectTransform>()->screen_rect());
+  }
+  for (std::size_t i = 0; i < rects.size(); ++i)
+    for (std::size_t j = i + 1; j < rects.size(); ++j) {
+      const engine::Rect& a = rects[i];
+      const engine::Rect& b = rects[j];
+      const bool apart =
+          a.x_max() <= b.x || b.x_max() <= a.x || a.y_max() <= b.y || b.y_max() <= a.y;
+      EXPECT_TRUE(apart) << parts[i] << " and " << parts[j] << " overlap";
+    }
 }
 
 // ---- the race's counter while watching
