@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "content/json_check.h"
 #include "content/racing_line.h"
 #include "engine/storage/json.h"
 
@@ -93,24 +94,7 @@ constexpr std::size_t kMostZones = 512;
 constexpr std::size_t kLargestFile = 1024 * 1024;
 
 std::string type_name(const Json& j) {
-  switch (j.type()) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::object:
-      return "an object";
-    case Json::value_t::array:
-      return "an array";
-    case Json::value_t::string:
-      return "a string";
-    case Json::value_t::boolean:
-      return "a boolean";
-    case Json::value_t::binary:
-      return "binary data";
-    case Json::value_t::discarded:
-      return "nothing";
-    default:
-      return "a number";
-  }
+  return json_type_name(j);
 }
 
 std::string format_number(float v) {
@@ -144,29 +128,9 @@ std::string one_line(const std::string& text) {
 }
 
 // Walks one file's JSON, filling records and collecting error lines.
-class Reader {
+class Reader : public JsonCheck {
  public:
-  Reader(std::string file, std::vector<std::string>& errors)
-      : file_(std::move(file)), errors_(errors) {}
-
-  void fail(const std::string& path, const std::string& what) {
-    errors_.push_back(one_line(file_ + ": " + (path.empty() ? "/" : path) + ": " + what));
-  }
-
-  // Whether `j` is an object; reports every key not in `allowed`.
-  bool object(const Json& j, const std::string& path,
-              std::initializer_list<std::string_view> allowed) {
-    if (!j.is_object()) {
-      fail(path, "expected an object, got " + type_name(j));
-      return false;
-    }
-    for (const auto& [key, value] : j.items()) {
-      bool known = false;
-      for (std::string_view a : allowed) known = known || key == a;
-      if (!known) fail(path + "/" + key, "unknown key \"" + key + "\"");
-    }
-    return true;
-  }
+  using JsonCheck::JsonCheck;
 
   // The member `key` of `obj`, or null (reported when `required`).
   const Json* member(const Json& obj, const std::string& path, const char* key, bool required) {
@@ -367,10 +331,6 @@ class Reader {
     fail(p, "unknown value \"" + s + "\" (expected one of " + list + ")");
     return false;
   }
-
- private:
-  std::string file_;
-  std::vector<std::string>& errors_;
 };
 
 void read_volume(Reader& r, const Json& j, const std::string& p, VolumeSettings& v) {
@@ -735,17 +695,8 @@ void check_camera_cone(Reader& r, const CourseSettings& c) {
 CourseReadResult CourseFile::parse(std::string_view text, const std::string& file) {
   CourseReadResult result;
   Reader r(file, result.errors);
-  if (text.size() > kLargestFile) {
-    r.fail("", "the file is larger than " + std::to_string(kLargestFile / 1024) +
-                   " KB; no course needs that much");
-    return result;
-  }
-  std::string parse_error;
-  const std::optional<Json> doc = engine::parse_json(text, &parse_error);
-  if (!doc) {
-    r.fail("", "not valid JSON: " + parse_error);
-    return result;
-  }
+  const std::optional<Json> doc = r.document(text, kLargestFile, "course");
+  if (!doc) return result;
   const Json& j = *doc;
   CourseSettings c;
   c.round = kUnknownRound;  // until the file names a good one
@@ -831,6 +782,62 @@ CourseReadResult CourseFile::read(const std::filesystem::path& path) {
 
 std::string printable(const std::string& text) {
   return one_line(text);
+}
+
+}  // namespace content
+
+namespace content {
+
+std::string json_type_name(const engine::Json& j) {
+  switch (j.type()) {
+    case engine::Json::value_t::null:
+      return "null";
+    case engine::Json::value_t::object:
+      return "an object";
+    case engine::Json::value_t::array:
+      return "an array";
+    case engine::Json::value_t::string:
+      return "a string";
+    case engine::Json::value_t::boolean:
+      return "a boolean";
+    case engine::Json::value_t::binary:
+      return "binary data";
+    case engine::Json::value_t::discarded:
+      return "nothing";
+    default:
+      return "a number";
+  }
+}
+
+void JsonCheck::fail(const std::string& path, const std::string& what) {
+  errors_.push_back(printable(file_ + ": " + (path.empty() ? "/" : path) + ": " + what));
+}
+
+std::optional<engine::Json> JsonCheck::document(std::string_view text, std::size_t largest,
+                                                const std::string& kind) {
+  if (text.size() > largest) {
+    fail("", "the file is larger than " + std::to_string(largest / 1024) + " KB; no " + kind +
+                 " needs that much");
+    return std::nullopt;
+  }
+  std::string parse_error;
+  std::optional<engine::Json> doc = engine::parse_json(text, &parse_error);
+  if (!doc) fail("", "not valid JSON: " + parse_error);
+  return doc;
+}
+
+bool JsonCheck::object(const engine::Json& j, const std::string& path,
+                       std::initializer_list<std::string_view> allowed) {
+  if (!j.is_object()) {
+    fail(path, "expected an object, got " + json_type_name(j));
+    return false;
+  }
+  for (const auto& [key, value] : j.items()) {
+    bool known = false;
+    for (std::string_view a : allowed) known = known || key == a;
+    if (!known) fail(path + "/" + key, "unknown key \"" + key + "\"");
+  }
+  return true;
 }
 
 }  // namespace content

@@ -5,6 +5,7 @@
 
 #include "content/course_catalog.h"
 #include "content/course_file.h"
+#include "content/round_table_file.h"
 #include "content/scene_parts.h"
 #include "engine/audio/sound_synth.h"
 #include "game/ads/ad_manager.h"
@@ -31,7 +32,10 @@ namespace {
 
 using engine::Scene;
 
-std::vector<CourseSettings> read_courses(const GameSceneOptions& options) {
+// The courses and the round table the scene is built from; every error of every file in one
+// `CourseLoadError`.
+std::pair<std::vector<CourseSettings>, game::RoundTable> read_courses(
+    const GameSceneOptions& options) {
   const auto files = options.course_files.empty() ? shipped_course_files() : options.course_files;
   std::vector<std::string> errors;
   std::vector<CourseSettings> out;
@@ -40,8 +44,14 @@ std::vector<CourseSettings> read_courses(const GameSceneOptions& options) {
     errors.insert(errors.end(), r.errors.begin(), r.errors.end());
     if (r.course) out.push_back(std::move(*r.course));
   }
+  // The table's course indices name the game's six course slots, whatever the files: a shorter
+  // list plays its last course for an index past its end.
+  RoundTableReadResult table = RoundTableFile::read(
+      options.round_table_file.empty() ? shipped_round_table_file() : options.round_table_file,
+      static_cast<int>(shipped_course_files().size()));
+  errors.insert(errors.end(), table.errors.begin(), table.errors.end());
   if (!errors.empty()) throw CourseLoadError(std::move(errors));
-  return out;
+  return {std::move(out), std::move(*table.table)};
 }
 
 // The screens' state machine, wired to the buttons that change screens, and the sound and ads
@@ -71,11 +81,12 @@ void session_and_services(Scene& s, const scene_parts::SkinScreenButtons& skins,
 }  // namespace
 
 GameScene build_game_scene(Scene& s, const GameSceneOptions& options) {
-  const std::vector<CourseSettings> course_settings = read_courses(options);
+  auto [course_settings, round_table] = read_courses(options);
   GameScene g;
   scene_parts::UiBuilder ui(s);
 
   scene_parts::build_world(s, course_settings, g);
+  g.match->round_table = std::move(round_table);
   scene_parts::build_preview(s, g);
   game::PlayerSkinController& catalogue = scene_parts::build_skin_catalogue(s);
   g.skin_catalogue = &catalogue;

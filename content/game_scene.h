@@ -53,7 +53,8 @@ class WatchController;
 
 namespace content {
 
-/// A course file that cannot be played: `what()` holds every error line of every bad file.
+/// A course file or a round table that cannot be played: `what()` holds every error line of every
+/// bad file.
 class CourseLoadError : public std::runtime_error {
  public:
   /// The error lines, one per fault.
@@ -69,6 +70,8 @@ class CourseLoadError : public std::runtime_error {
 struct GameSceneOptions {
   /// The six course files in game order; empty: the shipped ones.
   std::vector<std::filesystem::path> course_files;
+  /// The round table (rounds, lives, rewards); empty: the shipped one.
+  std::filesystem::path round_table_file = {};
 };
 
 /// The key objects of the built scene, for the app, its autopilot and the tests.
@@ -114,7 +117,7 @@ struct GameScene {
 };
 
 /// Builds the whole game into `scene` (not yet awake: the first tick starts it). Throws
-/// `CourseLoadError` when a course file is bad, before anything is built.
+/// `CourseLoadError` when a course file or the round table is bad, before anything is built.
 GameScene build_game_scene(engine::Scene& scene, const GameSceneOptions& options = {});
 
 }  // namespace content

@@ -57,10 +57,6 @@ void show_result(const engine::Ref<LevelCompleteUI>& screen, int coins,
 
 }  // namespace
 
-int GameplayController::lost_reward(int round) {
-  return round >= 0 && round < 5 ? kLostRewards[round] : 0;
-}
-
 void GameplayController::awake() {
   instance = this;
   levels_objects.clear();
@@ -248,8 +244,8 @@ void GameplayController::enter_inactive() {
 void GameplayController::enter_ready() {
   tutorial = !DataManager::instance().user_data.tuto_done;
   deactivate_all();
-  current_level_index = tutorial ? 0 : draw_course(current_round);
-  lives = 3;
+  current_level_index = tutorial ? round_table.tutorial_course : draw_course(current_round);
+  lives = round_table.lives;
   update_lives_ui();
   winners_count = 0;
   set_round_table();
@@ -266,33 +262,14 @@ void GameplayController::enter_ready() {
 }
 
 int GameplayController::draw_course(int round) {
-  const auto& choices = round_levels[static_cast<std::size_t>(
-      std::clamp(round, 0, static_cast<int>(round_levels.size()) - 1))];
+  const std::vector<int>& choices = round_table.round(round).courses;
   return choices[static_cast<std::size_t>(random().range(0, static_cast<int>(choices.size())))];
 }
 
 void GameplayController::set_round_table() {
-  int bots = bots_manager ? bots_manager->bot_count : 0;
-  switch (current_round) {
-    case 0:
-      bots = 15;
-      winners_max = 12;
-      break;
-    case 1:
-      bots = 11;
-      winners_max = 8;
-      break;
-    case 2:
-      bots = 7;
-      winners_max = 5;
-      break;
-    case 3:
-      bots = 4;
-      winners_max = 1;
-      break;
-    default:
-      break;
-  }
+  const RoundSettings& row = round_table.round(current_round);
+  int bots = row.bots;
+  winners_max = row.slots;
   if (tutorial) {
     current_round = -1;
     winners_max = 1;
@@ -371,12 +348,13 @@ void GameplayController::enter_cleared() {
   if (tutorial) {
     // In memory only: the payment's save on the result screen stores it with the coins.
     DataManager::instance().user_data.tuto_done = true;
-    show_result(level_complete_controller, kTutorialCoins, LevelCompleteUI::UI_TYPE::WIN);
-  } else if (current_round == 3) {
-    show_result(level_complete_controller, kWinCoins, LevelCompleteUI::UI_TYPE::WIN);
+    show_result(level_complete_controller, round_table.tutorial_coins,
+                LevelCompleteUI::UI_TYPE::WIN);
+  } else if (current_round == round_table.final_round()) {
+    show_result(level_complete_controller, round_table.win_coins, LevelCompleteUI::UI_TYPE::WIN);
   } else {
     const int place = std::min(winners_count + 1, winners_max);
-    show_result(level_complete_controller, kRoundCoins, LevelCompleteUI::UI_TYPE::ROUND,
+    show_result(level_complete_controller, round_table.round_coins, LevelCompleteUI::UI_TYPE::ROUND,
                 std::to_string(place) + "/" + std::to_string(winners_max));
   }
   must_load_level = true;

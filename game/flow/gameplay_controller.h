@@ -10,6 +10,7 @@
 #include "engine/scene/object.h"
 #include "engine/scene/transform.h"
 #include "engine/ui/text.h"
+#include "game/flow/round_table.h"
 
 namespace game {
 
@@ -120,16 +121,11 @@ class GameplayController : public engine::Behaviour {
   /// The loaded course; its spawn points place the characters.
   engine::Ref<LevelBuilder> current_level;
 
-  /// Coins offered on the lost screen by round 0..4; any other round offers nothing.
-  static constexpr int kLostRewards[5] = {25, 100, 200, 300, 500};
-  /// The consolation coins of `round` (0 outside rounds 0..4).
-  static int lost_reward(int round);
-  /// Coins offered for winning the tutorial.
-  static constexpr int kTutorialCoins = 25;
-  /// Coins offered for winning the final round.
-  static constexpr int kWinCoins = 500;
-  /// Coins shown (not paid) on the qualified screen.
-  static constexpr int kRoundCoins = 60;
+  /// The rounds, lives and rewards of a match: assets/round_table.json in the game (the scene
+  /// builder sets it), the same values by default.
+  RoundTable round_table;
+  /// The consolation coins of `round` (0 past the table's list).
+  int lost_reward(int round) const { return round_table.lost_reward(round); }
   /// Seconds from the start of matchmaking to the camera's flight towards the character.
   static constexpr float kCameraScrollDelay = 0.5f;
   /// Seconds of matchmaking.
@@ -174,7 +170,7 @@ class GameplayController : public engine::Behaviour {
   /// While LOST, the camera goes back to following the player's character; bound by scene data.
   void camera_reset_lost();
 
-  /// Round index: 0..3 (4 once the final is won), -1 in the tutorial.
+  /// Round index: 0 to the final's (one more once the final is won), -1 in the tutorial.
   int get_current_round() const { return current_round; }
   /// Lives left in the round.
   int get_lives() const { return lives; }
@@ -190,8 +186,6 @@ class GameplayController : public engine::Behaviour {
   bool is_tutorial() const { return tutorial; }
   /// Coins offered on the lost screen.
   int get_coins_reward() const { return coins_reward; }
-  /// Course indices to choose from, by round.
-  const std::vector<std::vector<int>>& get_round_levels() const { return round_levels; }
 
  private:
   void set_state(GameState new_state);
@@ -206,7 +200,7 @@ class GameplayController : public engine::Behaviour {
   void enter_go();
   void enter_cleared();
   void enter_lost();
-  /// A course for `round` drawn from its choices (the last round's beyond the table).
+  /// A course for `round` drawn from its choices (the final's beyond the table).
   int draw_course(int round);
   /// The round's bots and qualifying slots (the tutorial's: no bots, one slot, round -1).
   void set_round_table();
@@ -232,7 +226,6 @@ class GameplayController : public engine::Behaviour {
   /// goes to a bot.
   void seat_player();
 
-  std::vector<std::vector<int>> round_levels{{1, 2}, {3}, {4}, {5}};
   GameState game_state = GameState::INACTIVE;
   int winners_max = 0;
   int winners_count = 0;

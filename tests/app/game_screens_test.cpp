@@ -369,9 +369,8 @@ TEST(WindowInput, TheAutopilotWinsTheTutorialThroughTheWindowsEventQueue) {
   ASSERT_EQ(j["matches"].size(), 1u);
   EXPECT_TRUE(j["matches"][0]["tutorial"].get<bool>());
   EXPECT_EQ(j["matches"][0]["outcome"], "won");
-  EXPECT_EQ(
-      j["profile_after"]["coins_count"].get<int>(),
-      j["profile_before"]["coins_count"].get<int>() + game::GameplayController::kTutorialCoins);
+  EXPECT_EQ(j["profile_after"]["coins_count"].get<int>(),
+            j["profile_before"]["coins_count"].get<int>() + game::RoundTable{}.tutorial_coins);
   EXPECT_EQ(j["profile_after"]["crowns_count"].get<int>(),
             j["profile_before"]["crowns_count"].get<int>() + 1);
   EXPECT_TRUE(j["profile_after"]["tuto_done"].get<bool>());

@@ -608,3 +608,47 @@ TEST_F(MatchTest, AMatchWithAPartLeftUnwiredStillRunsARoundToItsEnd) {
     EXPECT_EQ(m.state(), GameState::LOST);
   }
 }
+
+TEST_F(MatchTest, TheRoundsLivesAndRewardsComeFromTheRoundTable) {
+  game::RoundTable table;
+  table.rounds = {{3, 2, {4}}, {1, 1, {2}}};
+  table.lives = 2;
+  table.lost_rewards = {7, 9};
+  table.round_coins = 11;
+  table.win_coins = 13;
+  const auto start = [&](MatchWorld& m) {
+    m.match->round_table = table;
+    m.set_profile(true);
+    m.load();
+    m.play();
+    m.run_to_go();
+  };
+  {
+    SCOPED_TRACE("qualified, then the final won");
+    MatchWorld m;
+    start(m);
+    EXPECT_EQ(m.bots->bot_count, 3);
+    EXPECT_EQ(m.winners_text->text, "0/2");
+    EXPECT_EQ(m.active_course(), 4);
+    EXPECT_EQ(m.life_icons(), (std::vector<bool>{true, true, false}));
+    m.match->player_finished_level();
+    EXPECT_EQ(m.result->get_ui_type(), UI::ROUND);
+    EXPECT_EQ(m.result_coins->text, "+11");
+    m.tap_next();
+    m.run_to_go();
+    EXPECT_EQ(m.bots->bot_count, 1);
+    EXPECT_EQ(m.winners_text->text, "0/1");
+    EXPECT_EQ(m.active_course(), 2);
+    m.match->player_finished_level();
+    EXPECT_EQ(m.result->get_ui_type(), UI::WIN);
+    EXPECT_EQ(m.result_coins->text, "+13");
+  }
+  {
+    SCOPED_TRACE("out of lives in the first round");
+    MatchWorld m;
+    start(m);
+    EXPECT_FALSE(m.match->player_died());
+    EXPECT_TRUE(m.match->player_died());
+    EXPECT_EQ(m.match->get_coins_reward(), 7);
+  }
+}
