@@ -100,7 +100,9 @@ void read_round(TableReader& r, const Json& j, const std::string& path, int cour
 }
 
 void read_table(TableReader& r, const Json& j, int course_count, game::RoundTable& t) {
-  if (!r.object(j, "", {"rounds", "lost_rewards", "lives", "tutorial", "round_coins", "win_coins"}))
+  if (!r.object(j, "",
+                {"rounds", "lost_rewards", "lives", "tutorial", "round_coins", "win_coins",
+                 "win_crowns", "ad_multiplier"}))
     return;
   if (const Json* rounds = r.array_member(j, "", "rounds", 1, RoundTableFile::kMostRounds, true)) {
     t.rounds.assign(rounds->size(), {});
@@ -119,6 +121,8 @@ void read_table(TableReader& r, const Json& j, int course_count, game::RoundTabl
   }
   r.whole_member(j, "", "round_coins", 0, RoundTableFile::kMostCoins, t.round_coins);
   r.whole_member(j, "", "win_coins", 0, RoundTableFile::kMostCoins, t.win_coins);
+  r.whole_member(j, "", "win_crowns", 0, 100, t.win_crowns);
+  r.whole_member(j, "", "ad_multiplier", 1, 10, t.ad_multiplier);
 }
 
 }  // namespace

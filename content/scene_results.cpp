@@ -4,6 +4,7 @@
 
 #include "content/scene_parts.h"
 #include "game/character/player_skin_controller.h"
+#include "game/flow/gameplay_controller.h"
 #include "game/flow/level_complete_ui.h"
 #include "game/flow/level_failed_ui.h"
 #include "game/flow/race_standings.h"
@@ -99,8 +100,12 @@ void level_complete_screen(Scene& s, UiBuilder& ui, GameObject& gameplay_ui, Gam
       ui.rect("Crown", reward_box.transform(), {0.5f, 0}, {700, 120}, {0, 20});
   g.result->text_crowns_collected = ui.text(crown_rt, "0", 80);
   GameObject& crown_box = crown_rt.game_object();
-  g.result->collect_button = ui.button("Collect", result_go.transform(), {0.5f, 0}, {620, 170},
-                                       {0, 420}, "x3 COINS", kMint);
+  const game::RoundTable& table = g.match->round_table;
+  g.result->win_crowns = table.win_crowns;
+  g.result->ad_multiplier = table.ad_multiplier;
+  const std::string ad_label = "x" + std::to_string(table.ad_multiplier) + " COINS";
+  g.result->collect_button =
+      ui.button("Collect", result_go.transform(), {0.5f, 0}, {620, 170}, {0, 420}, ad_label, kMint);
   g.result->close_button =
       ui.button("Close", result_go.transform(), {0.5f, 0}, {420, 150}, {0, 200}, "OK", kPaper);
   g.result->next_button =

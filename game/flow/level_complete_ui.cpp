@@ -58,7 +58,7 @@ void LevelCompleteUI::show(int coins_collected, UI_TYPE t, std::optional<std::st
       set_button_active(close_button, true);
       set_button_active(next_button, false);
       set_collect_interactable(true);
-      text_crowns_collected->text = "+1";
+      text_crowns_collected->text = "+" + std::to_string(win_crowns);
       show_coin_counter();
       play(win_sound);
       play(win_sound2);
@@ -107,7 +107,7 @@ void LevelCompleteUI::on_close_button() {
   paid = true;
   set_collect_interactable(false);
   // One save for the whole reward: a crash leaves the profile from before it or after it.
-  DataManager::instance().pay_reward(coins, ui_type == UI_TYPE::WIN ? 1 : 0);
+  DataManager::instance().pay_reward(coins, ui_type == UI_TYPE::WIN ? win_crowns : 0);
   invoke("delayed_close", kCloseDelay);
 }
 
@@ -173,9 +173,10 @@ void LevelCompleteUI::collect_ad() {
   if (paid || closed) return;
   paid = true;
   set_collect_interactable(false);
-  DataManager::instance().pay_reward(coins * 3, ui_type == UI_TYPE::WIN ? 3 : 0);
-  text_coins_collected->text = "+" + std::to_string(coins) + "x3";
-  if (ui_type == UI_TYPE::WIN) text_crowns_collected->text = "+3";
+  const int crowns = ui_type == UI_TYPE::WIN ? win_crowns * ad_multiplier : 0;
+  DataManager::instance().pay_reward(coins * ad_multiplier, crowns);
+  text_coins_collected->text = "+" + std::to_string(coins) + "x" + std::to_string(ad_multiplier);
+  if (ui_type == UI_TYPE::WIN) text_crowns_collected->text = "+" + std::to_string(crowns);
   invoke("close", kAdCloseDelay);
 }
 

@@ -54,6 +54,12 @@ class LevelCompleteUI : public engine::Behaviour {
   /// Second sound of the qualified and winner forms.
   engine::Ref<PlaySound> win_sound2;
 
+  /// Crowns a win pays (the round table's `win_crowns`, set by the scene).
+  int win_crowns = 1;
+  /// What a collection through a rewarded ad multiplies the coins and crowns by (the round
+  /// table's `ad_multiplier`, set by the scene).
+  int ad_multiplier = 3;
+
   /// Seconds from a collection as offered to leaving the screen (the counter animates meanwhile).
   static constexpr float kCloseDelay = 1;
   /// Seconds from a tripled collection to leaving the screen.

@@ -1,8 +1,8 @@
 #pragma once
 // The match's balance as one record: the rounds of a match (bots, qualifying slots, the courses
-// each is raced on), the tutorial round, the lives of a round and the coins the result screens
-// offer. The game reads it from assets/round_table.json (content/round_table_file.h checks and
-// reads it); the defaults below are the shipped file's values, for a scene built without it.
+// each is raced on), the tutorial round, the lives of a round and the coins and crowns the result
+// screens offer. The game reads it from assets/round_table.json (content/round_table_file.h checks
+// and reads it); the defaults below are the shipped file's values, for a scene built without it.
 
 #include <cstddef>
 #include <vector>
@@ -39,6 +39,11 @@ struct RoundTable {
   int round_coins = 60;
   /// Coins offered for winning the final (coins, 0 to 100000). Default 500.
   int win_coins = 500;
+  /// Crowns paid for a win, the tutorial's or the final's (crowns, 0 to 100). Default 1.
+  int win_crowns = 1;
+  /// What a collection through a rewarded ad multiplies the coins and crowns by (factor, 1 to
+  /// 10). Default 3.
+  int ad_multiplier = 3;
 
   /// The consolation coins of `round` (0 outside the list).
   int lost_reward(int round) const {

@@ -10,6 +10,7 @@
 #include "content/game_scene.h"
 #include "content/round_table_file.h"
 #include "game/flow/gameplay_controller.h"
+#include "game/flow/level_complete_ui.h"
 #include "test_world.h"
 
 namespace {
@@ -40,6 +41,8 @@ TEST(RoundTableFile, TheShippedTableHoldsTheGamesDefaults) {
   EXPECT_EQ(t.tutorial_coins, d.tutorial_coins);
   EXPECT_EQ(t.round_coins, d.round_coins);
   EXPECT_EQ(t.win_coins, d.win_coins);
+  EXPECT_EQ(t.win_crowns, d.win_crowns);
+  EXPECT_EQ(t.ad_multiplier, d.ad_multiplier);
 }
 
 TEST(RoundTableFile, MembersLeftOutKeepTheirDefaults) {
@@ -115,6 +118,9 @@ TEST(RoundTableFile, EachFaultIsOneLineNamingTheFileAndTheMember) {
       {"a reward past 2^64",
        R"({"rounds": [)" + round + R"(], "round_coins": 99999999999999999999})",
        {"t.json: /round_coins: expected a whole number, got 1e+20"}},
+      {"no ad multiplier",
+       R"({"rounds": [)" + round + R"(], "ad_multiplier": 0})",
+       {"t.json: /ad_multiplier: must be between 1 and 10, got 0"}},
       {"a negative lost reward",
        R"({"rounds": [)" + round + R"(], "lost_rewards": [25, -5]})",
        {"t.json: /lost_rewards/1: must be between 0 and 100000, got -5"}},
@@ -193,11 +199,14 @@ TEST(RoundTableFile, ABadTableStopsTheGameBeforeAnythingIsBuilt) {
 
   const auto good = dir / "round_table_two.json";
   std::ofstream(good) << R"({"rounds": [{"bots": 4, "slots": 2, "courses": [3]},
-                                        {"bots": 2, "slots": 1, "courses": [5]}]})";
+                                        {"bots": 2, "slots": 1, "courses": [5]}],
+                            "win_crowns": 2, "ad_multiplier": 4})";
   TestWorld w2;
   const content::GameScene g = content::build_game_scene(w2.scene, {{}, good});
   EXPECT_EQ(g.match->round_table.rounds.size(), 2u);
   EXPECT_EQ(g.match->round_table.rounds[0].slots, 2);
+  EXPECT_EQ(g.result->win_crowns, 2);
+  EXPECT_EQ(g.result->ad_multiplier, 4);
   std::filesystem::remove_all(dir);
 }
 
