@@ -24,52 +24,14 @@
 #include "game/character/player_controller.h"
 #include "game/character/virtual_stick.h"
 #include "game/flow/gameplay_controller.h"
+#include "sdl_events.h"
 #include "test_world.h"
 
 namespace {
 
 using engine::Vec2;
 
-SDL_Event mouse_button(Uint32 type, Vec2 p) {
-  SDL_Event e{};
-  e.type = type;
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.x = static_cast<int>(p.x);
-  e.button.y = static_cast<int>(p.y);
-  return e;
-}
-
-SDL_Event mouse_motion(Vec2 p) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.x = static_cast<int>(p.x);
-  e.motion.y = static_cast<int>(p.y);
-  return e;
-}
-
-SDL_Event key(Uint32 type, SDL_Keycode sym) {
-  SDL_Event e{};
-  e.type = type;
-  e.key.keysym.sym = sym;
-  return e;
-}
-
-SDL_Event pad_button(Uint32 type, Uint8 button) {
-  SDL_Event e{};
-  e.type = type;
-  e.cbutton.which = 3;
-  e.cbutton.button = button;
-  return e;
-}
-
-SDL_Event pad_axis(Uint8 axis, Sint16 value) {
-  SDL_Event e{};
-  e.type = SDL_CONTROLLERAXISMOTION;
-  e.caxis.which = 3;
-  e.caxis.axis = axis;
-  e.caxis.value = value;
-  return e;
-}
+using namespace sdl_events;
 
 /// The game in a window (offscreen), in the tutorial's race.
 struct WindowedRace {

@@ -16,38 +16,12 @@
 #include <vector>
 
 #include "engine/physics/exact_contacts.h"
+#include "random_poses.h"
 
 using engine::detail::exact_contact;
 using engine::detail::ExactContact;
 
 namespace {
-
-/// SplitMix64 with its own mapping to floats (the same draws on every standard library).
-class Draws {
- public:
-  explicit Draws(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  float range(double lo, double hi) {
-    return static_cast<float>(lo + (hi - lo) * static_cast<double>(next() >> 11) * 0x1p-53);
-  }
-
- private:
-  std::uint64_t state_;
-};
-
-btTransform random_pose(Draws& r, float spread) {
-  btQuaternion q;
-  do {
-    q = btQuaternion(r.range(-1, 1), r.range(-1, 1), r.range(-1, 1), r.range(-1, 1));
-  } while (q.length2() < 0.05f || q.length2() > 1);
-  return btTransform(q.normalized(), btVector3(r.range(-spread, spread), r.range(-spread, spread),
-                                               r.range(-spread, spread)));
-}
 
 enum Kind { BOX, SPHERE, CAPSULE };
 

@@ -13,31 +13,12 @@
 #include <string>
 
 #include "engine/physics/shape_queries.h"
+#include "random_poses.h"
 
 using engine::detail::convex_overlap;
 using engine::detail::core_distance;
 
 namespace {
-
-/// SplitMix64, with its own mapping to doubles: the draws are the same on every standard library.
-class Draws {
- public:
-  explicit Draws(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  /// Uniform in [lo, hi], from the top 53 bits.
-  double range(double lo, double hi) {
-    return lo + (hi - lo) * static_cast<double>(next() >> 11) * 0x1p-53;
-  }
-  int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-
- private:
-  std::uint64_t state_;
-};
 
 struct D3 {
   double x = 0, y = 0, z = 0;
@@ -245,18 +226,6 @@ Shape random_shape(Kind kind, Draws& r) {
              : kind == SPHERE ? static_cast<btSphereShape&>(*s.shape).getRadius()
                               : static_cast<btCapsuleShape&>(*s.shape).getRadius();
   return s;
-}
-
-btTransform random_pose(Draws& r, double spread) {
-  btQuaternion q;
-  do {
-    q = btQuaternion(static_cast<float>(r.range(-1, 1)), static_cast<float>(r.range(-1, 1)),
-                     static_cast<float>(r.range(-1, 1)), static_cast<float>(r.range(-1, 1)));
-  } while (q.length2() < 0.05f || q.length2() > 1);
-  const btVector3 p(static_cast<float>(r.range(-spread, spread)),
-                    static_cast<float>(r.range(-spread, spread)),
-                    static_cast<float>(r.range(-spread, spread)));
-  return btTransform(q.normalized(), p);
 }
 
 }  // namespace
