@@ -626,27 +626,21 @@ BENCHMARK(BM_MatchRace_BareBullet)->Iterations(4)->Unit(benchmark::kMillisecond)
 
 constexpr int kScalingSizes[] = {16, 32, 64, 128};
 
+// The scaling runs: each size of `kScalingSizes`, two iterations each.
+void scaling_runs(benchmark::internal::Benchmark* b) {
+  for (const int racers : kScalingSizes) b->Arg(racers);
+  b->Iterations(2)->Unit(benchmark::kMillisecond);
+}
+
 void BM_Scaling_Game(benchmark::State& state) {
   run_game_race(state, static_cast<int>(state.range(0)));
 }
-BENCHMARK(BM_Scaling_Game)
-    ->Arg(16)
-    ->Arg(32)
-    ->Arg(64)
-    ->Arg(128)
-    ->Iterations(2)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scaling_Game)->Apply(scaling_runs);
 
 void BM_Scaling_BareBullet(benchmark::State& state) {
   run_bare_race(state, static_cast<int>(state.range(0)));
 }
-BENCHMARK(BM_Scaling_BareBullet)
-    ->Arg(16)
-    ->Arg(32)
-    ->Arg(64)
-    ->Arg(128)
-    ->Iterations(2)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scaling_BareBullet)->Apply(scaling_runs);
 
 }  // namespace
 
