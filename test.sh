@@ -50,12 +50,8 @@ fi
 if [ "$web_status" -eq 3 ]; then
   echo "== web: SKIPPED: emscripten or chromium cannot be installed on this machine"
 elif [ "$web_status" -ne 0 ]; then
-  # Known failure, tracked in the open browser issue: since the courses were relaid and the stick
-  # fixed, the recorded tutorial replayed by touch events in the page no longer reaches the finish
-  # (the browser's run drifts from the native one). The build itself must succeed: only the
-  # replay's verdict is reported without failing the run.
-  echo "== web smoke test FAILED (status $web_status): the browser build is built, its tutorial replay did not win (see the open browser issue)"
-  [ "$web_status" -eq 1 ] || exit "$web_status"
+  echo "== web smoke test FAILED (status $web_status)"
+  exit "$web_status"
 fi
 
 echo "== all tests passed"

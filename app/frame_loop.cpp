@@ -70,20 +70,30 @@ bool WindowBackend::paused() const {
 }
 
 bool FrameLoop::step() {
+  if (!start_frame()) return false;
+  finish_frame();
+  return true;
+}
+
+bool FrameLoop::start_frame() {
   if (!backend_.begin_frame(scene_)) return false;
+  if (!backend_.paused())
+    for (FrameClient* c : clients_) c->before_tick(scene_);
+  return true;
+}
+
+void FrameLoop::finish_frame() {
   if (backend_.paused()) {
     // Nothing moves while the player is away; the last frame stays on screen.
 #ifndef __EMSCRIPTEN__
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
 #endif
-    return true;
+    return;
   }
-  for (FrameClient* c : clients_) c->before_tick(scene_);
   backend_.deliver_queued_input(scene_);
   scene_.tick(backend_.frame_delta());
   ++frames_;
   for (FrameClient* c : clients_) c->after_tick(scene_);
-  return true;
 }
 
 bool FrameLoop::work_done() const {
@@ -97,7 +107,12 @@ bool FrameLoop::work_done() const {
 }
 
 std::optional<RunEnd> FrameLoop::turn(const Limits& limits) {
-  if (!step()) return RunEnd::CLOSED;
+  if (!start_frame()) return RunEnd::CLOSED;
+  return finish_turn(limits);
+}
+
+std::optional<RunEnd> FrameLoop::finish_turn(const Limits& limits) {
+  finish_frame();
   if (interrupt_signal() != 0) return RunEnd::INTERRUPTED;
   for (const FrameClient* c : clients_) {
     if (auto f = c->failure()) {
@@ -124,14 +139,26 @@ struct Running {
   Limits limits;
   std::uintptr_t stack;  // where the frames of the run's caller end
   const char* end = nullptr;
+  bool started = false;  // a frame's first half has run, its second has not
 };
 Running running;
 
 __attribute__((noinline)) void run_turn() {
   // A page may hold the loop and let it run a frame at a time (the smoke test's browser does, to
-  // play recorded input frame for frame).
-  if (!EM_ASM_INT({ return Module.rrStep ? Module.rrStep() : 1; })) return;
-  running.end = running.loop->turn_for_page(running.limits);
+  // play recorded input frame for frame): 0 holds it, 1 runs a frame, 2 runs half of one. Half
+  // frames take turns: the first ends once the clients have given their input (a script's
+  // fingers, which the page plays back as real touches meanwhile), the second delivers what came
+  // and ticks, so the page's touches land in the frame that made them, as they do on the desktop.
+  const int step = EM_ASM_INT({ return Module.rrStep ? Module.rrStep() : 1; });
+  if (step == 0) return;
+  using Part = FrameLoop::Part;
+  if (step == 2) {
+    running.end =
+        running.loop->turn_for_page(running.limits, running.started ? Part::REST : Part::START);
+    running.started = !running.started && !running.end;
+  } else {
+    running.end = running.loop->turn_for_page(running.limits, Part::WHOLE);
+  }
 }
 
 // One animation frame. The exception that ended main's call (see `run`) left the stack pointer
@@ -152,8 +179,14 @@ void animation_frame(void*) {
 
 }  // namespace
 
-const char* FrameLoop::turn_for_page(const Limits& limits) {
-  const std::optional<RunEnd> end = turn(limits);
+const char* FrameLoop::turn_for_page(const Limits& limits, Part part) {
+  std::optional<RunEnd> end;
+  if (part == Part::WHOLE)
+    end = turn(limits);
+  else if (part == Part::START)
+    end = start_frame() ? std::nullopt : std::optional<RunEnd>(RunEnd::CLOSED);
+  else
+    end = finish_turn(limits);
   if (!end) return nullptr;
   if (*end == RunEnd::FAILED) std::fprintf(stderr, "round-rush: %s\n", failure_.c_str());
   static const char* const names[] = {"limit", "work_done", "closed",

@@ -143,12 +143,23 @@ class FrameLoop {
 
  private:
   bool work_done() const;
+  /// The first part of a frame: the backend's events and the clients' input. False when the
+  /// backend says the run must end.
+  bool start_frame();
+  /// The rest of the frame `start_frame` began: the input queued meanwhile, the tick, the
+  /// clients' look.
+  void finish_frame();
   /// One turn of `run`: a frame, then why the run ends if it does.
   std::optional<RunEnd> turn(const Limits& limits);
+  /// The rest of a turn whose frame `start_frame` began.
+  std::optional<RunEnd> finish_turn(const Limits& limits);
 #ifdef __EMSCRIPTEN__
  public:
-  /// A turn of the page's loop: the name of the run's end once it ends, else null.
-  const char* turn_for_page(const Limits& limits);
+  /// Which part of a turn the page's loop runs.
+  enum class Part { WHOLE, START, REST };
+  /// A turn of the page's loop, or a part of one: the name of the run's end once it ends, else
+  /// null.
+  const char* turn_for_page(const Limits& limits, Part part);
 #endif
 
   engine::Scene& scene_;

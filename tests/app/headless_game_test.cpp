@@ -147,6 +147,25 @@ TEST(HeadlessGame, AScriptPlaysTheTutorialAndTheStoredProfileGainsItsReward) {
   EXPECT_TRUE(after["tuto_done"].get<bool>());
 }
 
+TEST(HeadlessGame, TheBrowserSmokeTestsRecordedTutorialStillWinsIt) {
+  // The browser's smoke test plays this recording by touches in the page; a course or a control
+  // that changes under it shows here first, with a word on how to record it again.
+  TempDir dir;
+  const RunResult r =
+      round_rush(dir, "--headless --no-save --script '" RR_WEB_TUTORIAL_SCRIPT "' --report -");
+  const char* again =
+      "; record it again: round-rush --headless --no-save --autopilot --matches 1 --seed 1 "
+      "--record-script FILE (see web/README.md)";
+  ASSERT_EQ(r.status, 0) << r.err << again;
+  const engine::Json report = parse(r.out);
+  EXPECT_EQ(report["end"], "work_done") << again;
+  ASSERT_EQ(report["matches"].size(), 1u) << again;
+  EXPECT_TRUE(report["matches"][0]["tutorial"].get<bool>());
+  EXPECT_EQ(report["matches"][0]["outcome"], "won") << again;
+  EXPECT_EQ(report["matches"][0]["coins_paid"], 25);
+  EXPECT_EQ(report["matches"][0]["crowns_paid"], 1);
+}
+
 TEST(HeadlessGame, ABadScriptLineIsOneErrorNamingFileAndLineAndNothingRuns) {
   TempDir dir;
   const std::string script = dir / "play.rrs";

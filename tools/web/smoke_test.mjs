@@ -212,21 +212,25 @@ async function main() {
     const deadline = Date.now() + 360 * 1000;
     while (!runEnd) {
       if (Date.now() > deadline) throw new Timeout("the tutorial did not end in time");
+      // A frame in two halves: its input (the script's fingers, handed to the page), then, once
+      // they are played back as touches, its tick.
       const routed = await cdp.eval("rrFrame().then(() => rrTake())");
       ++frames;
       for (const [type, id, x, y] of routed) {
         // 0 down, 1 move, 2 up, 3 cancel
         const point = { x, y, id: id + 100, radiusX: 4, radiusY: 4, force: 1 };
-        if (type === 0 || type === 1) fingers.set(id, point); else fingers.delete(id);
-        const touchPoints = [...fingers.values()];
-        const kind = type === 0 ? "touchStart" : type === 1 ? "touchMove" : touchPoints.length ? "touchMove" : (type === 3 ? "touchCancel" : "touchEnd");
-        if (type >= 2 && touchPoints.length) {
-          // A finger lifted while others stay: Chromium releases the points a sequence drops.
-          await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints });
+        if (type === 0 || type === 1) {
+          // A press or a move names every finger that is down; Chromium sends the changed ones.
+          fingers.set(id, point);
+          await cdp.send("Input.dispatchTouchEvent", { type: type === 0 ? "touchStart" : "touchMove", touchPoints: [...fingers.values()] });
         } else {
-          await cdp.send("Input.dispatchTouchEvent", { type: kind, touchPoints: kind === "touchEnd" || kind === "touchCancel" ? [] : touchPoints });
+          // A lift names the finger that lifts (Chromium releases the points an end names, all
+          // of them for none; a move that leaves a finger out keeps it down).
+          fingers.delete(id);
+          await cdp.send("Input.dispatchTouchEvent", { type: type === 2 ? "touchEnd" : "touchCancel", touchPoints: [point] });
         }
       }
+      await cdp.eval("rrFrame()");
       if (frames % 600 === 0) log(`  ${frames} frames, ${(Date.now() - deadline + 360000) / 1000} s`);
       if (process.env.RR_WEB_DEBUG && frames % 300 === 0) await screenshot(cdp, `debug_${frames}.png`);
       if (frames % 30 === 0) {

@@ -26,6 +26,32 @@
 #include "engine/scene/scene.h"
 #include "engine/ui/text.h"
 
+// Touches are heard by listeners of our own: html5.h's touch callbacks round a finger's point to
+// whole CSS pixels, which on a phone (two or three screen pixels to the CSS pixel) is a stick
+// that steers in steps. Each changed finger comes to `rr_web_touch`, as CSS pixels from the
+// canvas's top-left. The listener takes the touch from the page (no scrolling, zooming, or the
+// mouse events a browser makes from touches).
+// clang-format off
+EM_JS(void, rr_listen_to_touches, (const char* selector), {
+  const canvas = document.querySelector(UTF8ToString(selector));
+  const kinds = { touchstart: 0, touchmove: 1, touchend: 2, touchcancel: 3 };
+  const listener = (e) => {
+    const rect = canvas.getBoundingClientRect();
+    for (const t of e.changedTouches)
+      Module._rr_web_touch(kinds[e.type], t.identifier, t.clientX - rect.left, t.clientY - rect.top);
+    e.preventDefault();
+  };
+  for (const type in kinds) canvas.addEventListener(type, listener, { passive: false });
+  Module.rrTouches = { canvas, listener, kinds };
+});
+EM_JS(void, rr_stop_listening_to_touches, (), {
+  const t = Module.rrTouches;
+  if (!t) return;
+  for (const type in t.kinds) t.canvas.removeEventListener(type, t.listener);
+  Module.rrTouches = null;
+});
+// clang-format on
+
 namespace engine {
 
 namespace {
@@ -89,7 +115,8 @@ constexpr int kMaxPads = 4;
 struct Pending {
   enum Kind { FINGER_DOWN, FINGER_MOVE, FINGER_UP, FINGER_CANCEL, MOUSE, KEY, TEXT, ROUTED } kind;
   long finger = 0;
-  Vec2 css{0};  // position on the canvas, CSS pixels from its top-left
+  Vec2 css{0};                      // position on the canvas, CSS pixels from its top-left
+  double touch_x = 0, touch_y = 0;  // a finger's, unrounded
   InputEventType type = InputEventType::POINTER_MOVE;
   Key key = Key::UNKNOWN;
   std::string text;
@@ -120,9 +147,24 @@ struct WebWindow : InputRouter {
   bool pads_started = false;
   bool shown = false;  // a frame has been shown
 
+  /// A mouse point (whole CSS pixels: the middle of the pixel) in screen pixels.
   Vec2 to_screen(Vec2 css) const {
     return SdlWindow::to_screen_point(css, css_size,
                                       {static_cast<float>(width), static_cast<float>(height)});
+  }
+  /// A finger's point (fractions of a CSS pixel, as the browser reports touches) in screen
+  /// pixels, up from the bottom. Worked in doubles, so that it undoes `to_page` exactly at a
+  /// pixel ratio of 1 (a finger the page plays back lands where the game put it).
+  Vec2 touch_to_screen(double x, double y) const {
+    const double sx = static_cast<double>(width) / css_size.x;
+    const double sy = static_cast<double>(height) / css_size.y;
+    return {static_cast<float>(x * sx), static_cast<float>(height - y * sy)};
+  }
+  /// A screen point as CSS pixels from the canvas's top-left (what `touch_to_screen` undoes).
+  std::pair<double, double> to_page(Vec2 p) const {
+    const double sx = static_cast<double>(css_size.x) / width;
+    const double sy = static_cast<double>(css_size.y) / height;
+    return {p.x * sx, (height - static_cast<double>(p.y)) * sy};
   }
 
   // The drawing buffer follows the canvas's CSS size at the device's pixel ratio.
@@ -173,13 +215,17 @@ struct WebWindow : InputRouter {
       case Pending::FINGER_DOWN:
         in.deliver({InputEventType::POINTER_DOWN,
                     fingers.press(0, p.finger),
-                    to_screen(p.css),
+                    touch_to_screen(p.touch_x, p.touch_y),
                     Key::UNKNOWN,
                     {}});
         break;
       case Pending::FINGER_MOVE:
         if (auto id = fingers.find(0, p.finger))
-          in.deliver({InputEventType::POINTER_MOVE, *id, to_screen(p.css), Key::UNKNOWN, {}});
+          in.deliver({InputEventType::POINTER_MOVE,
+                      *id,
+                      touch_to_screen(p.touch_x, p.touch_y),
+                      Key::UNKNOWN,
+                      {}});
         break;
       case Pending::FINGER_UP:
       case Pending::FINGER_CANCEL:
@@ -187,7 +233,7 @@ struct WebWindow : InputRouter {
           in.deliver({p.kind == Pending::FINGER_UP ? InputEventType::POINTER_UP
                                                    : InputEventType::POINTER_CANCEL,
                       *id,
-                      to_screen(p.css),
+                      touch_to_screen(p.touch_x, p.touch_y),
                       Key::UNKNOWN,
                       {}});
         break;
@@ -258,8 +304,7 @@ struct WebWindow : InputRouter {
         ev.type == InputEventType::POINTER_DOWN || ev.type == InputEventType::POINTER_MOVE ||
         ev.type == InputEventType::POINTER_UP || ev.type == InputEventType::POINTER_CANCEL;
     if (pointer && EM_ASM_INT({ return Module.rrRoute ? 1 : 0; })) {
-      const float x = ev.position.x / static_cast<float>(width) * css_size.x;
-      const float y = (1 - ev.position.y / static_cast<float>(height)) * css_size.y;
+      const auto [x, y] = to_page(ev.position);
       EM_ASM({ Module.rrRoute($0, $1, $2, $3); }, static_cast<int>(ev.type), ev.pointer_id, x, y);
       return true;
     }
@@ -272,23 +317,6 @@ struct WebWindow : InputRouter {
 
 WebWindow* the_window = nullptr;
 const Scene* the_scene = nullptr;  // the scene of the last pump, for the page's questions
-
-EM_BOOL on_touch(int type, const EmscriptenTouchEvent* e, void* data) {
-  auto& w = *static_cast<WebWindow*>(data);
-  const Pending::Kind kind = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? Pending::FINGER_DOWN
-                             : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? Pending::FINGER_MOVE
-                             : type == EMSCRIPTEN_EVENT_TOUCHEND  ? Pending::FINGER_UP
-                                                                  : Pending::FINGER_CANCEL;
-  for (int i = 0; i < e->numTouches; ++i) {
-    const EmscriptenTouchPoint& t = e->touches[i];
-    if (!t.isChanged) continue;
-    Pending p{kind};
-    p.finger = t.identifier;
-    p.css = {static_cast<float>(t.targetX), static_cast<float>(t.targetY)};
-    w.pending.push_back(std::move(p));
-  }
-  return EM_TRUE;  // no scrolling, zooming or the mouse events a browser makes from touches
-}
 
 EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void* data) {
   auto& w = *static_cast<WebWindow*>(data);
@@ -371,10 +399,7 @@ SdlWindow::SdlWindow(const WindowOptions& /*options*/) : impl_(std::make_unique<
     throw WindowError("cannot make a WebGL2 context (this browser or its settings have none)");
   emscripten_webgl_make_context_current(w.context);
   the_window = &w;
-  emscripten_set_touchstart_callback(kCanvas, &w, EM_TRUE, on_touch);
-  emscripten_set_touchmove_callback(kCanvas, &w, EM_TRUE, on_touch);
-  emscripten_set_touchend_callback(kCanvas, &w, EM_TRUE, on_touch);
-  emscripten_set_touchcancel_callback(kCanvas, &w, EM_TRUE, on_touch);
+  rr_listen_to_touches(kCanvas);
   emscripten_set_mousedown_callback(kCanvas, &w, EM_TRUE, on_mouse);
   emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &w, EM_TRUE, on_mouse);
   emscripten_set_mousemove_callback(kCanvas, &w, EM_TRUE, on_mouse);
@@ -391,6 +416,7 @@ SdlWindow::SdlWindow(const WindowOptions& /*options*/) : impl_(std::make_unique<
 SdlWindow::~SdlWindow() {
   the_scene = nullptr;
   emscripten_html5_remove_all_event_listeners();
+  rr_stop_listening_to_touches();
   emscripten_webgl_destroy_context(impl_->context);
   the_window = nullptr;
 }
@@ -486,6 +512,20 @@ bool show_error_box(const std::string& title, const std::string& message) {
 
 // What the page may ask about the scene on screen (the smoke test does, from the browser).
 extern "C" {
+
+/// A finger of the page's canvas: `kind` 0 down, 1 moved, 2 up, 3 cancelled; `x`, `y` in CSS
+/// pixels from the canvas's top-left. Kept until the next pump.
+EMSCRIPTEN_KEEPALIVE void rr_web_touch(int kind, double finger, double x, double y) {
+  if (!engine::the_window || kind < 0 || kind > 3) return;
+  using engine::Pending;
+  static constexpr Pending::Kind kinds[] = {Pending::FINGER_DOWN, Pending::FINGER_MOVE,
+                                            Pending::FINGER_UP, Pending::FINGER_CANCEL};
+  Pending p{kinds[kind]};
+  p.finger = static_cast<long>(finger);
+  p.touch_x = x;
+  p.touch_y = y;
+  engine::the_window->pending.push_back(std::move(p));
+}
 
 /// 1 when the object at `path` is active in the scene on screen, else 0.
 EMSCRIPTEN_KEEPALIVE int rr_web_active(const char* path) {
