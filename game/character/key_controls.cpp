@@ -40,6 +40,9 @@ void KeyControls::let_go() {
 
 void KeyControls::read_keys() {
   if (!player_input || !player_input->virtual_stick) return;
+  // A paused race's keys work its menus (space presses a focused row there): none of them may
+  // reach the character when the race goes on. The stick is read afresh on the first frame after.
+  if (scene().paused()) return;
   if (!player_input->game_object().active_in_hierarchy()) {
     // The controls are hidden (menus, results): nothing to press, and nothing left held.
     let_go();

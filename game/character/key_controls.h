@@ -42,7 +42,8 @@ class KeyControls : public engine::Behaviour {
 
  private:
   /// The event step's work: holds the stick towards the pad's stick or the held keys and raises
-  /// the jump flag on space; while the controls are hidden it lets everything go.
+  /// the jump flag on space; while the controls are hidden it lets everything go, and while the
+  /// scene is paused it does nothing (those keys are the menus').
   void read_keys();
   /// Lets go of a stick the keys hold.
   void let_go();

@@ -14,6 +14,7 @@
 #include "engine/platform/input.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/text.h"
+#include "game/character/player_controller.h"
 #include "game/flow/gameplay_controller.h"
 #include "game/profile/data_manager.h"
 #include "game/ui/audio_settings.h"
@@ -141,6 +142,22 @@ TEST_F(OptionsKeys, TheSlidersMoveByKeysOverAPausedRace) {
   EXPECT_EQ(value("Effects"), "95%");
   EXPECT_FLOAT_EQ(engine::audio_device().effects_volume(), 0.95f);
   EXPECT_TRUE(w.scene.paused()) << "the race stays paused";
+
+  // Space flips the sound row; it is the menu's, not a jump waiting for the race to go on.
+  for (int i = 0; i < 3; ++i) key(Key::UP);
+  ASSERT_EQ(keys().focused(), 0);
+  key(Key::SPACE);
+  EXPECT_FALSE(game::DataManager::instance().user_data.sound_on);
+  tap("GlobalCanvas/OptionsPanel/Card/Close");
+  w.run_frames(60);  // game time stands still while paused
+  ASSERT_FALSE(g.options->game_object().active_self());
+  const float ground = g.player->transform().position().y;
+  tap("GlobalCanvas/LeavePrompt/Card/Stay");
+  ASSERT_FALSE(w.scene.paused());
+  for (int i = 0; i < 60; ++i) {
+    w.run_frames(1);
+    EXPECT_LT(g.player->transform().position().y, ground + 0.2f) << "frame " << i;
+  }
 }
 
 }  // namespace
