@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/platform/sdl_library.h"
 
 namespace engine {
 
@@ -64,6 +65,10 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open(int frequency, int vo
                                                            std::string& error,
                                                            bool* audio_left_up) {
   if (audio_left_up) *audio_left_up = false;
+  if (!sdl_library().error.empty()) {
+    error = sdl_library().error;
+    return nullptr;
+  }
   if (!mix().OpenAudio) {
     error = mix().error;
     return nullptr;

@@ -13,6 +13,7 @@
 #include "engine/platform/input.h"
 #include "engine/platform/pointer_id_map.h"
 #include "engine/platform/screen.h"
+#include "engine/platform/sdl_library.h"
 #include "engine/scene/scene.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -300,15 +301,18 @@ struct SdlWindow::Impl : InputRouter {
 };
 
 SdlVideoStart::SdlVideoStart() {
+  if (!sdl_library().error.empty()) return;  // the window says why
   SDL_SetMainReady();
   SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 SdlVideoStart::~SdlVideoStart() {
-  SDL_Quit();  // nothing to do when the window already shut SDL down
+  if (sdl_library().error.empty())
+    SDL_Quit();  // nothing to do when the window already shut SDL down
 }
 
 SdlWindow::SdlWindow(const WindowOptions& options) : impl_(std::make_unique<Impl>()) {
+  if (!sdl_library().error.empty()) throw WindowError(sdl_library().error);
   SDL_SetMainReady();
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
