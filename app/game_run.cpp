@@ -302,6 +302,7 @@ int run_window(const Options& o, std::optional<InputScript>& script, RunReport& 
   {
     engine::Scene scene;
     engine::Renderer& renderer = scene.service<engine::Renderer>();
+    renderer.render_scale = o.render_scale;
     // The session lives inside the renderer's block: its scene objects go before the GL backend.
     Session s;
     // The scene is built while the window opens and the OpenGL driver loads, which takes as long

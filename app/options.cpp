@@ -119,6 +119,19 @@ ParsedOptions parse_options(int argc, const char* const* argv) {
       ->excludes(headless_opt);
   app.add_flag("--fast", o.fast, "In a window: fixed 1/60 s frames drawn as fast as possible")
       ->excludes(headless_opt);
+  app.add_option("--render-scale", o.render_scale,
+                 "In a window: the 3D view's resolution against the window's, 0.25 to 1 (default "
+                 "1; the UI stays sharp)")
+      ->check(
+          [](const std::string& value) {
+            const std::string v = trimmed(value);
+            char* end = nullptr;
+            const double d = std::strtod(v.c_str(), &end);
+            const bool number = !v.empty() && end == v.c_str() + v.size() && std::isfinite(d);
+            return number && d >= 0.25 && d <= 1 ? std::string()
+                                                 : "a render scale from 0.25 to 1, got " + value;
+          },
+          "SCALE");
   auto* check_opt = app.add_option("--check-courses", course_files,
                                    "Check course files (default: the shipped ones) and quit")
                         ->expected(0, -1);

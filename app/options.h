@@ -33,6 +33,9 @@ struct Options {
   engine::WindowOptions window;
   /// In a window: draw frames as fast as the machine can, on fixed 1/60 s frame times.
   bool fast = false;
+  /// In a window: the 3D pass's resolution against the window's (the UI is always drawn at full
+  /// resolution).
+  float render_scale = 1;
   /// The player's character and the menus are played by the autopilot.
   bool autopilot = false;
   /// Matches the autopilot plays before the run ends.

@@ -1,10 +1,11 @@
 // What a frame of the windowed game costs to draw: a round-0 race (15 bots and the player's
-// character) on course 1, at 540 x 960 through SDL's offscreen driver on this machine's OpenGL.
+// character) on course 1, at 540 x 960 and 1080 x 1920 (at full resolution, and with the 3D view
+// at render scales 0.75 and 0.5) through SDL's offscreen driver on this machine's OpenGL.
 // Each iteration is one frame: the tick (which draws) and the swap. Reported besides the mean:
 // the median and 99th-percentile frame times, draw calls and triangles per frame, and the heap
 // allocations of our code per frame (target 0).
 //
-//   build-gl/bench/render_bench                      (SDL_VIDEODRIVER defaults to offscreen)
+//   taskset -c 3 build/bench/render_bench            (SDL_VIDEODRIVER defaults to offscreen)
 
 #include <benchmark/benchmark.h>
 
@@ -60,7 +61,6 @@ void count_allocation(std::size_t) {
 namespace {
 
 constexpr float kFrame = 1.0f / 60;
-constexpr int kWidth = 540, kHeight = 960;
 constexpr int kCourse = 1;
 
 /// The game in a window, in a round-0 race on course 1 with the bots released.
@@ -70,7 +70,9 @@ struct Race {
   std::unique_ptr<engine::Scene> scene;
   content::GameScene game;
 
-  explicit Race(engine::SdlWindow& window) {
+  float render_scale;
+
+  Race(engine::SdlWindow& window, float render_scale) : render_scale(render_scale) {
     // The tutorial is behind this player: the first match starts at round 0.
     game::DataManager::reset();
     game::DataManager::instance().user_data.tuto_done = true;
@@ -88,6 +90,7 @@ struct Race {
     if (scene) scene->service<engine::Renderer>().set_backend(nullptr);
     scene = std::make_unique<engine::Scene>();
     scene->service<engine::Screen>().set_size(window.drawable_width(), window.drawable_height());
+    scene->service<engine::Renderer>().render_scale = render_scale;
     scene->service<engine::Renderer>().set_backend(
         std::make_unique<engine::GlRenderBackend>(engine::GlslDialect::GLSL_330_CORE));
     engine::random().set_seed(seed);
@@ -111,10 +114,11 @@ struct Race {
 void BM_RoundZeroRace(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   engine::WindowOptions options;
-  options.width = kWidth;
-  options.height = kHeight;
+  options.width = static_cast<int>(state.range(0));
+  options.height = static_cast<int>(state.range(1));
   engine::SdlWindow window(options);
-  Race race(window);
+  // The third argument: the render scale in hundredths.
+  Race race(window, static_cast<float>(state.range(2)) / 100);
   auto& gl =
       static_cast<engine::GlRenderBackend&>(race.scene->service<engine::Renderer>().backend());
   for (int i = 0; i < 30; ++i) {
@@ -148,9 +152,18 @@ void BM_RoundZeroRace(benchmark::State& state) {
   state.counters["triangles"] = triangles / n;
   state.counters["allocs_per_frame"] = static_cast<double>(g_allocations) / n;
   state.counters["racers"] = static_cast<double>(race.game.bots->bot_count + 1);
+  state.counters["render_scale"] = race.scene->service<engine::Renderer>().effective_render_scale();
   state.SetLabel(window.video_driver() + " " + gl.description());
 }
-BENCHMARK(BM_RoundZeroRace)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RoundZeroRace)
+    ->ArgNames({"width", "height", "scale"})
+    ->Args({540, 960, 100})
+    ->Args({1080, 1920, 100})
+    ->Args({1080, 1920, 75})
+    ->Args({1080, 1920, 50})
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

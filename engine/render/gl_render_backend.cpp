@@ -135,7 +135,15 @@ struct GlRenderBackend::Impl {
   std::vector<ParticleVertex> particle_vertices;
 
   GLsync fence = nullptr;
+  // The screen's size, and the 3D pass's (smaller under a render scale below 1).
   int width = 0, height = 0;
+  int pass_width = 0, pass_height = 0;
+  // Where a scaled 3D pass is drawn before it is stretched over the screen (made on first use),
+  // and the screen's own framebuffer (not always 0).
+  GLuint scene_fbo = 0, scene_color = 0, scene_depth = 0;
+  int scene_fbo_width = 0, scene_fbo_height = 0;
+  bool scene_fbo_failed = false;
+  GLint screen_fbo = 0;
   long frames = 0;
   RenderStats stats;
 
@@ -150,6 +158,11 @@ struct GlRenderBackend::Impl {
   void build_programs();
   /// The primitive meshes, the instance, UI and particle buffers and the white texture.
   void make_buffers();
+  /// Makes the scaled 3D pass's framebuffer `w` x `h` and binds it; false (said once in the
+  /// log) when the driver cannot make one, and the pass is drawn at full resolution.
+  bool bind_scene_target(int w, int h);
+  /// Stretches the scaled 3D pass over the screen and binds the screen again.
+  void present_scene();
   void draw_meshes(const RenderFrame& f);
   /// The frame's meshes as instances, in batches of one kind (opaque ones grouped, see-through
   /// ones in their far-to-near order).
@@ -248,8 +261,8 @@ void GlRenderBackend::Impl::batch_meshes(const RenderFrame& f) {
   const glm::vec4 w_row = glm::transpose(vp)[3];
   // Pixels per world unit at a clip-space w of 1 (the larger of the two axes').
   const float pixels_at_unit_w =
-      std::max(std::abs(f.projection[0][0]) * static_cast<float>(width),
-               std::abs(f.projection[1][1]) * static_cast<float>(height)) /
+      std::max(std::abs(f.projection[0][0]) * static_cast<float>(pass_width),
+               std::abs(f.projection[1][1]) * static_cast<float>(pass_height)) /
       2;
 
   instances.clear();
@@ -482,8 +495,68 @@ void GlRenderBackend::Impl::submit_ui(const RenderFrame& f) {
   glDisable(GL_BLEND);
 }
 
+bool GlRenderBackend::Impl::bind_scene_target(int w, int h) {
+  if (scene_fbo_failed) return false;
+  if (!scene_fbo) {
+    glGenFramebuffers(1, &scene_fbo);
+    glGenTextures(1, &scene_color);
+    glGenRenderbuffers(1, &scene_depth);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo);
+  if (w != scene_fbo_width || h != scene_fbo_height) {
+    glBindTexture(GL_TEXTURE_2D, scene_color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindRenderbuffer(GL_RENDERBUFFER, scene_depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scene_color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scene_depth);
+    scene_fbo_width = w;
+    scene_fbo_height = h;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      log().error("Renderer: no framebuffer for a scaled 3D pass; it is drawn at full resolution");
+      scene_fbo_failed = true;
+      glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen_fbo));
+      return false;
+    }
+  }
+  return true;
+}
+
+void GlRenderBackend::Impl::present_scene() {
+  // One quad over the screen through the UI's program, filtered: cheaper on a software driver
+  // than a scaled blit. The texture's rows run bottom to top, as the screen's do.
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen_fbo));
+  glViewport(0, 0, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glUseProgram(ui_program);
+  glUniform2f(u_screen_size, static_cast<float>(width), static_cast<float>(height));
+  glUniform1i(u_texture, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, scene_color);
+  const auto w = static_cast<float>(width), h = static_cast<float>(height);
+  const UiVertex quad[6] = {{0, 0, 0, 0, 1, 1, 1, 1}, {w, 0, 1, 0, 1, 1, 1, 1},
+                            {w, h, 1, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 1, 1, 1, 1},
+                            {w, h, 1, 1, 1, 1, 1, 1}, {0, h, 0, 1, 1, 1, 1, 1}};
+  glBindVertexArray(ui_vao);
+  glBindBuffer(GL_ARRAY_BUFFER, ui_vbo);
+  glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, 6);
+  glBindVertexArray(0);
+  ++stats.draw_calls;
+  stats.triangles += 2;
+}
+
 void GlRenderBackend::Impl::release() {
   if (fence) glDeleteSync(fence);
+  glDeleteFramebuffers(1, &scene_fbo);
+  glDeleteTextures(1, &scene_color);
+  glDeleteRenderbuffers(1, &scene_depth);
   for (GpuMesh& g : meshes) {
     glDeleteBuffers(1, &g.vbo);
     glDeleteBuffers(1, &g.ibo);
@@ -575,6 +648,7 @@ GlRenderBackend::GlRenderBackend(GlslDialect dialect, const std::filesystem::pat
   if (!glGetString(GL_VERSION)) throw RenderError("no current OpenGL context");
   g.dialect = dialect;
   g.program_cache = ProgramCache(program_dir);
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &g.screen_fbo);
   g.build_programs();
   g.locate_uniforms();
   g.make_buffers();
@@ -600,7 +674,18 @@ void GlRenderBackend::draw(const RenderFrame& frame) {
   g.width = std::max(frame.width, 1);
   g.height = std::max(frame.height, 1);
   g.atlas.drop_dead_sprites();
-  glViewport(0, 0, g.width, g.height);
+  // Under a render scale the 3D pass has a framebuffer of its own, which then covers the screen.
+  const float scale =
+      frame.has_camera && frame.render_scale > 0 && frame.render_scale < 1 ? frame.render_scale : 1;
+  g.pass_width = std::max(1, static_cast<int>(std::lround(static_cast<float>(g.width) * scale)));
+  g.pass_height = std::max(1, static_cast<int>(std::lround(static_cast<float>(g.height) * scale)));
+  const bool scaled = (g.pass_width < g.width || g.pass_height < g.height) &&
+                      g.bind_scene_target(g.pass_width, g.pass_height);
+  if (!scaled) {
+    g.pass_width = g.width;
+    g.pass_height = g.height;
+  }
+  glViewport(0, 0, g.pass_width, g.pass_height);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   const Color c = frame.has_camera ? frame.clear_color : Color::black();
@@ -610,6 +695,7 @@ void GlRenderBackend::draw(const RenderFrame& frame) {
     g.draw_meshes(frame);
     g.draw_particles(frame);
   }
+  if (scaled) g.present_scene();
   g.draw_ui(frame);
   g.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   ++g.frames;

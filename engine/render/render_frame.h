@@ -53,6 +53,10 @@ struct RenderFrame {
   int height = 0;
   /// Whether a camera draws the 3D scene (otherwise the frame is cleared to black).
   bool has_camera = false;
+  /// The 3D pass's resolution as a share of the frame's, in (0, 1]: below 1 the meshes and
+  /// particles are drawn smaller and stretched over the screen; the UI is always drawn at the
+  /// frame's own resolution.
+  float render_scale = 1;
   Color clear_color = Color::black();
   Mat4 view{1};
   Mat4 projection{1};

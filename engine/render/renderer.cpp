@@ -51,6 +51,7 @@ const RenderFrame& Renderer::build_frame() {
 
   if (Camera* cam = scene().service<Cameras>().drawn_last()) {
     frame_.has_camera = true;
+    frame_.render_scale = effective_render_scale();
     frame_.clear_color = cam->background_color;
     frame_.view = cam->view_matrix();
     frame_.projection = cam->projection_matrix();
@@ -59,6 +60,10 @@ const RenderFrame& Renderer::build_frame() {
   }
   add_ui();
   return frame_;
+}
+
+float Renderer::effective_render_scale() const {
+  return render_scale > 0 ? std::clamp(render_scale, kMinRenderScale, 1.0f) : 1.0f;
 }
 
 void Renderer::add_meshes(Vec3 eye, int culling_mask) {

@@ -55,10 +55,17 @@ TEST(BadInput, FlagsOutOfRangeAreOneLineAndStatusTwo) {
       {"--seed 99999999999999999999999", "a seed is at most 18446744073709551615"},
       {"--seed -1", "a seed cannot be negative"},
       {"--data-dir ''", "--data-dir: needs the name of a directory, got an empty one"},
+      // Window flags are checked before a window opens (a demo run, to stay off the game).
+      {"--demo --render-scale 0.1", "--render-scale: a render scale from 0.25 to 1, got 0.1"},
+      {"--demo --render-scale 0", "got 0"},
+      {"--demo --render-scale 1.5", "got 1.5"},
+      {"--demo --render-scale nan", "got nan"},
   };
   TempDir dir;
   for (const Case& c : cases) {
-    const RunResult r = round_rush(dir, std::string("--headless --no-save ") + c.args);
+    const bool windowed = std::string(c.args).find("--render-scale") != std::string::npos;
+    const RunResult r =
+        round_rush(dir, std::string(windowed ? "--no-save " : "--headless --no-save ") + c.args);
     EXPECT_EQ(r.status, 2) << c.args << ": " << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": " << r.err;

@@ -195,6 +195,38 @@ TEST(GlRenderBackend, MeshesOutOfViewAreSkippedAndSmallOnesDrawnCoarser) {
   }
 }
 
+TEST(GlRenderBackend, ARenderScaleDrawsThe3DViewSmallerAndStretchedWhileTheUiStaysSharp) {
+  struct Case {
+    float scale;
+    bool soft_edge;  // the mesh's edge, stretched, shows colours between its two sides
+  };
+  const Case cases[] = {{1, false}, {0.5f, true}, {0.3f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    GlWorld g;
+    g.renderer.render_scale = c.scale;
+    // A red box over one half of the view (its edge down the middle), a blue line one pixel
+    // wide in the UI a quarter of the way across.
+    g.mesh(PrimitiveType::BOX, {-5, 0, 6}, Vec3(10), kRed);
+    Canvas& canvas = Canvas::create(g.w.scene, "Canvas");
+    canvas.set_scale_mode(Canvas::ScaleMode::CONSTANT_PIXEL_SIZE);
+    ui_box(g.w.scene, "Line", {32, 0, 1, 128}, canvas.transform())
+        .game_object()
+        .add_component<Image>()
+        .sprite = SpriteFactory::solid(1, 1, kBlue, "line");
+    const Sprite img = g.shot();
+    const int y = kSize / 2;
+    EXPECT_NE(near(at(img, 8, y), kRed), near(at(img, kSize - 8, y), kRed)) << "one half red";
+    EXPECT_TRUE(near(at(img, 8, y), kRed) || near(at(img, 8, y), Color::white()));
+    EXPECT_TRUE(near(at(img, 32, y), kBlue));
+    for (int x : {31, 33}) EXPECT_FALSE(near(at(img, x, y), kBlue, 60)) << x;
+    int between = 0;
+    for (int x = kSize / 2 - 6; x < kSize / 2 + 6; ++x)
+      between += near(at(img, x, y), kRed, 8) || near(at(img, x, y), Color::white(), 8) ? 0 : 1;
+    EXPECT_EQ(between > 0, c.soft_edge) << between << " pixels between red and white";
+  }
+}
+
 TEST(GlRenderBackend, ARaceOfMeshesAndAUiTakeAHandfulOfCalls) {
   GlWorld g;
   // ~300 boxes, some mirrored, some see-through; 16 drawn characters; a UI of many images
