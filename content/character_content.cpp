@@ -106,6 +106,15 @@ void decorate(engine::GameObject& root) {
 }
 
 // Pixel helpers for the tile pictures.
+/// A channel value in 0..1 as a byte: std::lround(v * 255) (halves away from zero), done inline
+/// for the usual case, since a start paints some 300,000 channels.
+inline std::uint8_t channel_byte(float v) {
+  const float scaled = v * 255;
+  if (!(scaled >= 0 && scaled < 65536)) return static_cast<std::uint8_t>(std::lround(scaled));
+  const int whole = static_cast<int>(scaled);  // exact: scaled - whole is its fraction
+  return static_cast<std::uint8_t>(whole + (scaled - static_cast<float>(whole) >= 0.5f ? 1 : 0));
+}
+
 struct Canvas64 {
   static constexpr int kSize = 96;
   std::vector<std::uint8_t> px = std::vector<std::uint8_t>(kSize * kSize * 4, 0);
@@ -114,19 +123,19 @@ struct Canvas64 {
     std::uint8_t* p = &px[static_cast<std::size_t>((y * kSize + x) * 4)];
     const float a = c.a;
     if (a >= 1) {  // opaque: the blend below comes to the colour itself
-      p[0] = static_cast<std::uint8_t>(std::lround(c.r * 255));
-      p[1] = static_cast<std::uint8_t>(std::lround(c.g * 255));
-      p[2] = static_cast<std::uint8_t>(std::lround(c.b * 255));
+      p[0] = channel_byte(c.r);
+      p[1] = channel_byte(c.g);
+      p[2] = channel_byte(c.b);
       p[3] = 255;
       return;
     }
     const float r = c.r * a + p[0] / 255.0f * (1 - a);
     const float g = c.g * a + p[1] / 255.0f * (1 - a);
     const float b = c.b * a + p[2] / 255.0f * (1 - a);
-    p[0] = static_cast<std::uint8_t>(std::lround(r * 255));
-    p[1] = static_cast<std::uint8_t>(std::lround(g * 255));
-    p[2] = static_cast<std::uint8_t>(std::lround(b * 255));
-    p[3] = static_cast<std::uint8_t>(std::lround(std::min(1.0f, a + p[3] / 255.0f) * 255));
+    p[0] = channel_byte(r);
+    p[1] = channel_byte(g);
+    p[2] = channel_byte(b);
+    p[3] = channel_byte(std::min(1.0f, a + p[3] / 255.0f));
   }
   // Fills the ellipse centred (cx, cy) with radii (rx, ry); `shade(x, y)` picks each pixel's
   // colour.
