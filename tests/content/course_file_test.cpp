@@ -109,14 +109,7 @@ const BrokenCase kBroken[] = {
 };
 
 TEST(CourseFile, BrokenFilesGiveOneLineEach) {
-  for (const BrokenCase& c : kBroken) {
-    Json j = small_course();
-    c.mutate(j);
-    const auto r = content::CourseFile::parse(j.dump(), "fixture.json");
-    EXPECT_FALSE(r.course) << c.what;
-    ASSERT_EQ(r.errors.size(), 1u) << c.what << ": " << (r.errors.empty() ? "" : r.errors[0]);
-    EXPECT_EQ(r.errors[0], std::string("fixture.json: ") + c.error) << c.what;
-  }
+  expect_one_error_each(kBroken);
 }
 
 // The follow camera looks along +z and never turns: a course whose track heads more than 45
