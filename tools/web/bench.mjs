@@ -1,11 +1,14 @@
 // Figures of the browser build in headless Chromium (not a test: it prints, it asserts nothing):
 //   - page load to the first drawn menu frame, over fresh loads (no cache, no service worker);
-//   - frame times of an autopilot run (the tutorial, then a knockout round) drawn as fast as the
-//     browser can (vsync and the frame rate limit off), from the game's own --stats lines;
+//   - frame times of the autopilot playing the tutorial (its one match from the main menu, back
+//     to the menu) drawn as fast as the browser can (vsync and the frame rate limit off), from the
+//     game's own --stats lines: the mean (wall time over frames, stalls and all) and the per-second
+//     medians; with NATIVE (the desktop build's round-rush) the same run on SDL's offscreen driver
+//     beside it, and the ratio of the means;
 //   - the heap in use over a long autopilot run in the page, sampled every 10 s.
 //
-//   node --experimental-websocket tools/web/bench.mjs SITE_DIR [HEAP_SECONDS]
-import { spawn } from "node:child_process";
+//   node --experimental-websocket tools/web/bench.mjs SITE_DIR [HEAP_SECONDS [NATIVE]]
+import { spawn, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
@@ -13,6 +16,8 @@ import path from "node:path";
 
 const site = path.resolve(process.argv[2] || "build-web/site");
 const heapSeconds = Number(process.argv[3] || 300);
+const native = process.argv[4] && path.resolve(process.argv[4]);
+const kRun = "--autopilot --seconds 120 --fast --stats";
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 const server = http.createServer((req, res) => {
@@ -70,16 +75,33 @@ for (let i = 0; i < 5; ++i) { await open(""); loads.push(await evaluate("window.
 console.log(`page load to the first drawn menu frame: median ${median(loads).toFixed(0)} ms (${loads.map((v) => v.toFixed(0)).join(", ")})`);
 
 // 2. Frame times, as fast as the browser draws.
-await open("&args=" + encodeURIComponent("--autopilot --seconds 120 --fast --stats"));
-for (let i = 0; i < 3000 && !(await evaluate("window.rrRunEnd")); ++i) await sleep(200);
-const stats = lines.filter((l) => l.startsWith("stats:")).map((l) => {
-  const m = /stats: (\d+) frames in [\d.]+ s, frame ([\d.]+) ms median, ([\d.]+) ms p99, ([\d.]+) draw calls/.exec(l);
-  return m && { frames: +m[1], median: +m[2], p99: +m[3], draws: +m[4] };
+/// The --stats lines of a run: frames, seconds and the median and p99 frame of each second.
+const statsOf = (text) => text.map((l) => {
+  const m = /stats: (\d+) frames in ([\d.]+) s, frame ([\d.]+) ms median, ([\d.]+) ms p99, ([\d.]+) draw calls/.exec(l);
+  return m && { frames: +m[1], seconds: +m[2], median: +m[3], p99: +m[4], draws: +m[5] };
 }).filter(Boolean);
-const weighted = stats.flatMap((s) => Array(s.frames).fill(s.median));
-console.log(`frame time (the autopilot playing the tutorial, --fast): median ${median(weighted).toFixed(2)} ms over ${weighted.length} frames; ` +
-            `busiest second ${Math.max(...stats.map((s) => s.median)).toFixed(2)} ms median, p99 up to ${Math.max(...stats.map((s) => s.p99)).toFixed(1)} ms; draw calls up to ${Math.max(...stats.map((s) => s.draws)).toFixed(0)}`);
-fs.writeFileSync("/tmp/rr_web_stats.txt", lines.join("\n"));
+/// Mean frame (wall time over frames), the median of the per-second medians (a second counted
+/// once per frame in it), the worst second's p99.
+const frameFigures = (stats) => {
+  const frames = stats.reduce((n, s) => n + s.frames, 0), seconds = stats.reduce((n, s) => n + s.seconds, 0);
+  return { frames, seconds, mean: 1000 * seconds / frames,
+           median: median(stats.flatMap((s) => Array(s.frames).fill(s.median))),
+           p99: Math.max(...stats.map((s) => s.p99)), draws: Math.max(...stats.map((s) => s.draws)) };
+};
+const describe = (f) => `mean ${f.mean.toFixed(2)} ms (${f.frames} frames in ${f.seconds.toFixed(1)} s), ` +
+  `per-second medians ${f.median.toFixed(2)} ms, worst second's p99 ${f.p99.toFixed(1)} ms, draw calls up to ${f.draws.toFixed(0)}`;
+await open("&args=" + encodeURIComponent(kRun));
+for (let i = 0; i < 3000 && !(await evaluate("window.rrRunEnd")); ++i) await sleep(200);
+const web = frameFigures(statsOf(lines));
+console.log(`frame time in the browser (the autopilot playing the tutorial, --fast): ${describe(web)}`);
+fs.writeFileSync(path.join(os.tmpdir(), "rr_web_stats.txt"), lines.join("\n"));
+if (native) {
+  const run = spawnSync(native, ["--no-save", ...kRun.split(" ")], {
+    env: { ...process.env, SDL_VIDEODRIVER: "offscreen", SDL_AUDIODRIVER: "dummy" }, encoding: "utf8" });
+  const desk = frameFigures(statsOf(run.stdout.split("\n")));
+  console.log(`frame time native (SDL offscreen, the same run): ${describe(desk)}`);
+  console.log(`browser / native mean frame: ${(web.mean / desk.mean).toFixed(2)}x`);
+}
 
 // 3. The heap over a long run.
 await open("&args=" + encodeURIComponent("--autopilot --matches 100000"));
@@ -93,9 +115,10 @@ for (let t = 0; t <= heapSeconds; t += 10) {
 }
 const after30 = samples.find((s) => s[0] >= 30);
 const last = samples[samples.length - 1];
-console.log(`heap in use over ${heapSeconds} s of autopilot: ${(after30[1] / 1048576).toFixed(2)} MB at 30 s, ${(last[1] / 1048576).toFixed(2)} MB at ${last[0]} s ` +
-            `(max ${(Math.max(...samples.map((s) => s[1])) / 1048576).toFixed(2)} MB); wasm memory ${(after30[2] / 1048576).toFixed(0)} -> ${(last[2] / 1048576).toFixed(0)} MB; ` +
-            `${lines.filter((l) => l.startsWith("Profile") || l.includes("match")).length} lines logged`);
+if (after30) {
+  console.log(`heap in use over ${last[0]} s of autopilot: ${(after30[1] / 1048576).toFixed(2)} MB at 30 s, ${(last[1] / 1048576).toFixed(2)} MB at ${last[0]} s ` +
+              `(max ${(Math.max(...samples.map((s) => s[1])) / 1048576).toFixed(2)} MB); wasm memory ${(after30[2] / 1048576).toFixed(0)} -> ${(last[2] / 1048576).toFixed(0)} MB`);
+}
 chrome.kill("SIGKILL");
 server.close();
 process.exit(0);
