@@ -67,8 +67,8 @@ void session_and_services(Scene& s, const scene_parts::SkinScreenButtons& skins,
                                                 &game::SessionManager::go_customization_menu);
   g.options_button->on_click.add_listener(*g.options, &game::OptionsUI::show);
   skins.back->on_click.add_listener(*g.session, &game::SessionManager::go_main_menu);
-  skins.reveal_close->on_click.add_listener(*g.session,
-                                            &game::SessionManager::go_customization_menu);
+  for (engine::Button* b : {skins.reveal_close, skins.reveal_wear, skins.reveal_back})
+    b->on_click.add_listener(*g.session, &game::SessionManager::go_customization_menu);
 
   engine::GameObject& audio_go = s.create_object("Audio");
   g.audio = &audio_go.add_component<game::AudioController>();
@@ -98,6 +98,7 @@ GameScene build_game_scene(Scene& s, const GameSceneOptions& options) {
   scene_parts::pause_menu(ui, root, g);
   scene_parts::options_panel(ui, root, g);
   g.pause_menu->options = *g.options;
+  scene_parts::stats_panel(s, ui, root, course_settings, g);
   scene_parts::coin_counter(s, ui, root, g);
   scene_parts::overlays(ui, root, g);
   session_and_services(s, skins, g);

@@ -38,6 +38,7 @@ class MainMenuController;
 class MatchmakingController;
 class OptionsUI;
 class PauseMenu;
+class PersonalBests;
 class PlayerController;
 class PlayerInput;
 class PlayerSkinController;
@@ -45,6 +46,7 @@ class RaceStandings;
 class ResultsTable;
 class SessionManager;
 class SkinUnlockedController;
+class StatsPanel;
 class UI3DPanel;
 class UIMessageBox;
 class VirtualStick;
@@ -89,6 +91,9 @@ struct GameScene {
   engine::Button* play_button = nullptr;                   ///< Main menu: into a match.
   engine::Button* customization_button = nullptr;          ///< Main menu: to the skins.
   engine::Button* options_button = nullptr;                ///< Main menu: the options panel.
+  engine::Button* stats_button = nullptr;                  ///< Main menu: the stats panel.
+  game::StatsPanel* stats_panel = nullptr;                 ///< The personal bests and history.
+  game::PersonalBests* personal_bests = nullptr;           ///< Keeps the stats beside the profile.
   game::UI3DPanel* preview = nullptr;                      ///< The 3D character preview.
   game::CustomizationController* customization = nullptr;  ///< The skin screen.
   game::SkinUnlockedController* reveal = nullptr;          ///< The unlocked-skin reveal.

@@ -55,6 +55,31 @@ game::VolumeSlider& slider_row(UiBuilder& ui, RectTransform& card, const char* n
   return slider;
 }
 
+// Asks before RESET LEVEL acts and says what it does; Escape or CANCEL goes back to the options.
+GameObject& reset_prompt(UiBuilder& ui, GameObject& options_go, GameScene& g) {
+  GameObject& prompt = ui.panel("ResetPrompt", options_go.transform(), true);
+  RectTransform& card = ui.rect("Card", prompt.transform(), {0.5f, 0.5f}, {820, 700});
+  ui.image(card, kPaper, ui.round());
+  ui.label("Title", card, {0.5f, 1}, {760, 120}, {0, -30}, "Reset the level?", 70, kInk);
+  ui.text(ui.rect("Text", card, {0.5f, 1}, {740, 300}, {0, -160}),
+          "It only sets the saved level\nnumber back to 0. Your coins,\ncrowns, skins and "
+          "options\nstay as they are.",
+          46, kInk);
+  engine::Ref<GameObject> prompt_ref(&prompt);
+  engine::Button& confirm =
+      ui.button("Reset", card, {0.5f, 0}, {340, 140}, {-185, 50}, "RESET", kCoral);
+  confirm.on_click.add_listener(*g.options, &game::OptionsUI::on_reset_button);
+  ui.button("Close", card, {0.5f, 0}, {340, 140}, {185, 50}, "CANCEL", {0.86f, 0.86f, 0.92f, 1})
+      .on_click.add_listener(prompt, [prompt_ref] {
+        if (prompt_ref) prompt_ref->set_active(false);
+      });
+  confirm.on_click.add_listener(prompt, [prompt_ref] {
+    if (prompt_ref) prompt_ref->set_active(false);
+  });
+  prompt.set_active(false);
+  return prompt;
+}
+
 }  // namespace
 
 void options_panel(UiBuilder& ui, engine::Transform& root, GameScene& g) {
@@ -63,7 +88,7 @@ void options_panel(UiBuilder& ui, engine::Transform& root, GameScene& g) {
   g.options->animation = game::add_panel_fade(options_go);
   // The panel also opens from the pause menu, over a paused race.
   g.options->animation->set_runs_while_paused(true);
-  RectTransform& card = ui.rect("Card", options_go.transform(), {0.5f, 0.5f}, {860, 1270});
+  RectTransform& card = ui.rect("Card", options_go.transform(), {0.5f, 0.5f}, {860, 1360});
   ui.image(card, kPaper, ui.round());
   ui.label("Title", card, {0.5f, 1}, {800, 140}, {0, -30}, "Options", 90, kInk);
   // Keys and a pad walk the rows: the frame around the one in focus is drawn under them.
@@ -76,11 +101,15 @@ void options_panel(UiBuilder& ui, engine::Transform& root, GameScene& g) {
   g.options->toggle_vibration = toggle_row(ui, card, "Vibration", "Vibration", -400);
   g.options->music_slider = slider_row(ui, card, "Music", "Music", -580);
   g.options->effects_slider = slider_row(ui, card, "Effects", "Effects", -760);
+  // RESET LEVEL stands apart from the rows above it and asks first.
   engine::Button& reset =
-      ui.button("Reset", card, {0.5f, 0}, {520, 140}, {0, 220}, "RESET LEVEL", kCoral);
-  reset.on_click.add_listener(*g.options, &game::OptionsUI::on_reset_button);
-  engine::Button& close = ui.button("Close", card, {0.5f, 0}, {400, 140}, {0, 50}, "CLOSE", kSun);
+      ui.button("Reset", card, {0.5f, 0}, {520, 140}, {0, 240}, "RESET LEVEL", kCoral);
+  engine::Button& close = ui.button("Close", card, {0.5f, 0}, {400, 140}, {0, 60}, "CLOSE", kSun);
   close.on_click.add_listener(*g.options, &game::OptionsUI::hide);
+  engine::Ref<GameObject> prompt(&reset_prompt(ui, options_go, g));
+  reset.on_click.add_listener(reset.game_object(), [prompt] {
+    if (prompt) prompt->set_active(true);
+  });
   for (const char* row : {"Sound", "Vibration", "Music", "Effects"})
     keys.rows.emplace_back(card.transform().find_child(row)->game_object());
   keys.rows.emplace_back(reset.game_object());

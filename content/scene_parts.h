@@ -29,13 +29,20 @@ game::PlayerSkinController& build_skin_catalogue(engine::Scene& s);
 /// The canvas every screen sits on; returns its root.
 engine::Transform& build_canvas(engine::Scene& s, GameScene& g);
 
-/// The main menu: title, tagline, PLAY, SKINS and OPTIONS (wired by the session, built later).
+/// The main menu: title, tagline, PLAY, SKINS, STATS and OPTIONS (wired by the session and the
+/// stats panel, built later).
 void main_menu_screen(UiBuilder& ui, engine::Transform& root, GameScene& g);
+/// The keeper of the personal bests ("PersonalBests", by the names of `courses`) and the stats
+/// panel the main menu's STATS opens.
+void stats_panel(engine::Scene& s, UiBuilder& ui, engine::Transform& root,
+                 const std::vector<CourseSettings>& courses, GameScene& g);
 
 /// The skin screen's buttons that lead elsewhere, wired once the session exists.
 struct SkinScreenButtons {
   engine::Button* back = nullptr;          ///< Back to the main menu.
-  engine::Button* reveal_close = nullptr;  ///< The reveal's button (already hides the reveal).
+  engine::Button* reveal_close = nullptr;  ///< The reveal's NICE! (already hides the reveal).
+  engine::Button* reveal_wear = nullptr;  ///< The reveal's WEAR (wears the skin, hides the reveal).
+  engine::Button* reveal_back = nullptr;  ///< The reveal's BACK (already hides the reveal).
 };
 /// The skin screen (two pages of tiles, BUY, +100, BACK) and its new-skin reveal.
 SkinScreenButtons skin_screen(engine::Scene& s, UiBuilder& ui, engine::Transform& root,

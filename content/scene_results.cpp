@@ -9,6 +9,7 @@
 #include "game/flow/level_failed_ui.h"
 #include "game/flow/race_standings.h"
 #include "game/flow/results_table.h"
+#include "game/profile/coins_counter_place.h"
 #include "game/ui/play_sound.h"
 
 namespace content::scene_parts {
@@ -18,7 +19,7 @@ using namespace scene_kit;
 namespace {
 
 constexpr int kTableRows = 8;  // per column; two columns hold a round of 16
-constexpr float kRowHeight = 58;
+constexpr float kRowHeight = 54;
 constexpr float kColumnWidth = 510;
 
 // One row: place, skin icon, name, time and the qualified mark.
@@ -70,12 +71,53 @@ void podium(UiBuilder& ui, RectTransform& table, game::ResultsTable& results) {
 // The racers of the round in finishing order, under the headline and the reward.
 void results_table(UiBuilder& ui, GameObject& result_go, GameScene& g) {
   RectTransform& table = ui.rect("Table", result_go.transform(), {0.5f, 1},
-                                 {2 * kColumnWidth - 20, kRowHeight * kTableRows}, {0, -800});
+                                 {2 * kColumnWidth - 20, kRowHeight * kTableRows}, {0, -884});
   g.results_table = &table.game_object().add_component<game::ResultsTable>();
   g.results_table->standings = *g.standings;
   if (g.skin_catalogue) g.results_table->skins = *g.skin_catalogue;
   for (int i = 0; i < 2 * kTableRows; ++i) g.results_table->rows.push_back(table_row(ui, table, i));
   podium(ui, table, *g.results_table);
+}
+
+// A crown of discs on a band, `width` wide, its base centred `offset` below `anchor` of `parent`.
+void crown(UiBuilder& ui, RectTransform& parent, Vec2 anchor, float width, Vec2 offset) {
+  RectTransform& rt = ui.rect("CrownIcon", parent, anchor, {width, width * 0.62f}, offset);
+  const float band = width * 0.3f;
+  const float point = width * 0.3f;
+  ui.image(ui.rect("Band", rt, {0.5f, 0}, {width, band}), kSun, ui.round());
+  for (int i = 0; i < 3; ++i) {
+    const float x = (static_cast<float>(i) - 1) * (width - point) / 2;
+    const float lift = i == 1 ? width * 0.32f : width * 0.22f;
+    ui.image(ui.rect("Point_" + std::to_string(i), rt, {0.5f, 0}, {point, point}, {x, lift}), kSun,
+             ui.disc());
+  }
+  ui.image(ui.rect("Jewel", rt, {0.5f, 0}, {band * 0.5f, band * 0.5f}, {0, band * 0.25f}), kCoral,
+           ui.disc());
+}
+
+// The winner's headline and crown count: everything the winner form shows that the others do not.
+// The headline stands where the other forms' title does (which a win hides).
+GameObject& winner_box(UiBuilder& ui, GameObject& result_go, GameScene& g) {
+  RectTransform& box = ui.full("Winner", result_go.transform());
+  crown(ui, box, {0.5f, 1}, 130, {0, -180});
+  ui.label("Headline", box, {0.5f, 1}, {1000, 170}, {0, -275}, "WINNER!", 120, kSun);
+  // The crowns won, on the reward box's lower half beside a small crown.
+  RectTransform& crowns = ui.rect("Crowns", box, {0.5f, 1}, {700, 120}, {0, -660});
+  crown(ui, crowns, {0.5f, 0.5f}, 80, {-90, -6});
+  g.result->text_crowns_collected =
+      ui.text(ui.rect("Count", crowns, {0.5f, 0.5f}, {200, 120}, {40, 0}), "0", 80);
+  return box.game_object();
+}
+
+// The round's time against the course's best, with its "new best!" highlight.
+void best_line(UiBuilder& ui, GameObject& result_go, GameScene& g) {
+  RectTransform& line = ui.rect("Best", result_go.transform(), {0.5f, 1}, {800, 76}, {0, -796});
+  RectTransform& badge = ui.full("NewBest", line);
+  ui.image(badge, {0.93f, 0.45f, 0.1f, 1}, ui.round());
+  g.result->best_object = line.game_object();
+  g.result->new_best_object = badge.game_object();
+  g.result->text_best = ui.text(ui.full("Text", line), "", 50, kPaper);
+  line.game_object().set_active(false);
 }
 
 // Qualified / eliminated / winner: the headline, the round, the reward box and its buttons.
@@ -96,10 +138,8 @@ void level_complete_screen(Scene& s, UiBuilder& ui, GameObject& gameplay_ui, Gam
   GameObject& reward_box = reward_rt.game_object();
   g.result->text_coins_collected =
       ui.label("Coins", reward_box.transform(), {0.5f, 1}, {700, 120}, {0, -20}, "0", 90, kSun);
-  RectTransform& crown_rt =
-      ui.rect("Crown", reward_box.transform(), {0.5f, 0}, {700, 120}, {0, 20});
-  g.result->text_crowns_collected = ui.text(crown_rt, "0", 80);
-  GameObject& crown_box = crown_rt.game_object();
+  GameObject& winner = winner_box(ui, result_go, g);
+  best_line(ui, result_go, g);
   const game::RoundTable& table = g.match->round_table;
   g.result->win_crowns = table.win_crowns;
   g.result->ad_multiplier = table.ad_multiplier;
@@ -114,7 +154,7 @@ void level_complete_screen(Scene& s, UiBuilder& ui, GameObject& gameplay_ui, Gam
   g.result->collect_button->on_click.add_listener(*g.result, &game::LevelCompleteUI::on_collect_ad);
   g.result->close_button->on_click.add_listener(*g.result, &game::LevelCompleteUI::on_close_button);
   g.result->next_button->on_click.add_listener(*g.result, &game::LevelCompleteUI::on_next_button);
-  g.result->crown_object = crown_box;
+  g.result->crown_object = winner;
   g.result->title_object = title_box;
   g.result->round_object = round_box;
   g.result->reward_object = reward_box;
@@ -122,6 +162,9 @@ void level_complete_screen(Scene& s, UiBuilder& ui, GameObject& gameplay_ui, Gam
   g.result->win_sound = sound(s, result_go.transform(), "WinSound", "win");
   g.result->win_sound2 = sound(s, result_go.transform(), "WinSound2", "coins_gain", true);
   result_go.set_active(false);
+  // The race's lives hold the top-right corner: on the race's screens (the counter shows on the
+  // results and while watching) the coin counter stands in the top-left one.
+  gameplay_ui.add_component<game::CoinsCounterPlace>();
 }
 
 // Knocked out: the headline and CONTINUE.

@@ -69,18 +69,23 @@ game::TouchList& skin_list(UiBuilder& ui, GameObject& shop_panel) {
   return list;
 }
 
-// The reveal of a skin just bought; its button hides it.
-GameObject& skin_reveal(UiBuilder& ui, GameObject& shop_go, GameScene& g,
-                        engine::Button*& reveal_close) {
-  GameObject& reveal_go = ui.panel("SkinUnlocked", shop_go.transform(), true);
+// The reveal of a skin just bought: the new skin on the preview, WEAR to put it on, NICE! and BACK
+// (Escape) to go back to the list without it. Nothing shades the panel: the preview it shows is
+// drawn under the UI, and a shade would dim the very skin it reveals.
+GameObject& skin_reveal(UiBuilder& ui, GameObject& shop_go, GameScene& g, SkinScreenButtons& out) {
+  GameObject& reveal_go = ui.panel("SkinUnlocked", shop_go.transform(), true, Color::clear());
   engine::ClipPlayer& reveal_anim = game::add_panel_fade(reveal_go);
   g.reveal = &reveal_go.add_component<game::SkinUnlockedController>();
   g.reveal->animation = reveal_anim;
   g.reveal->ui3d_panel = *g.preview;
   ui.label("Title", reveal_go.transform(), {0.5f, 1}, {1000, 200}, {0, -220}, "New skin!", 130,
-           kSun);
-  reveal_close =
-      &ui.button("Continue", reveal_go.transform(), {0.5f, 0}, {520, 180}, {0, 200}, "NICE!", kSun);
+           kInk);
+  out.reveal_back =
+      &ui.button("Back", reveal_go.transform(), {0, 1}, {220, 130}, {40, -60}, "BACK", kPaper);
+  out.reveal_wear =
+      &ui.button("Wear", reveal_go.transform(), {0.5f, 0}, {520, 180}, {0, 420}, "WEAR", kSun);
+  out.reveal_close = &ui.button("Continue", reveal_go.transform(), {0.5f, 0}, {420, 150}, {0, 200},
+                                "NICE!", kPaper);
   reveal_go.set_active(false);
   return reveal_go;
 }
@@ -94,7 +99,10 @@ SkinScreenButtons skin_screen(Scene& s, UiBuilder& ui, engine::Transform& root,
   g.customization = &shop_go.add_component<game::CustomizationController>();
   GameObject& shop_panel = ui.panel("CustomizationPanel", shop_go.transform());
   shop_panel.add_component<game::ResizeCanvasToSafeSize>();
-  ui.label("Title", shop_panel.transform(), {0.5f, 1}, {400, 140}, {0, -50}, "Skins", 100, kInk);
+  // Beside BACK: the coin counter holds the top-right corner and, on a wide screen, the preview
+  // character stands in the middle of the top edge.
+  ui.text(ui.rect("Title", shop_panel.transform(), {0, 1}, {330, 130}, {290, -60}), "Skins", 100,
+          kInk, engine::TextAlignment::MIDDLE_LEFT);
   game::TouchList& list = skin_list(ui, shop_panel);
   engine::Button& buy =
       ui.button("Buy", shop_panel.transform(), {0.5f, 0}, {460, 170}, {-100, 170}, "", kSun);
@@ -110,7 +118,7 @@ SkinScreenButtons skin_screen(Scene& s, UiBuilder& ui, engine::Transform& root,
       &ui.button("Back", shop_panel.transform(), {0, 1}, {220, 130}, {40, -60}, "BACK", kPaper);
   shop_panel.set_active(false);
 
-  GameObject& reveal_go = skin_reveal(ui, shop_go, g, out.reveal_close);
+  GameObject& reveal_go = skin_reveal(ui, shop_go, g, out);
 
   g.customization->skin_data = catalogue;
   g.customization->ui3d_panel = *g.preview;
@@ -126,7 +134,12 @@ SkinScreenButtons skin_screen(Scene& s, UiBuilder& ui, engine::Transform& root,
   free_coins.on_click.add_listener(*g.customization,
                                    &game::CustomizationController::on_free_coins_button);
   buy.on_click.add_listener(*g.customization, &game::CustomizationController::on_buy_button);
-  out.reveal_close->on_click.add_listener(*g.reveal, &game::SkinUnlockedController::hide);
+  // WEAR puts the new skin on first; every way out then hides the reveal (the session, wired
+  // later, goes back to the list).
+  out.reveal_wear->on_click.add_listener(*g.customization,
+                                         &game::CustomizationController::on_wear_button);
+  for (engine::Button* b : {out.reveal_wear, out.reveal_close, out.reveal_back})
+    b->on_click.add_listener(*g.reveal, &game::SkinUnlockedController::hide);
   return out;
 }
 

@@ -156,6 +156,12 @@ void CustomizationController::on_buy_button() {
   update_buy_button();
 }
 
+void CustomizationController::on_wear_button() {
+  // Only the reveal offers it: before any purchase there is no skin just bought to wear.
+  if (!skin_unlocked_panel || !skin_unlocked_panel->active_self()) return;
+  on_skin_selected(last_unlocked_index);
+}
+
 void CustomizationController::show_unlocked_skin() {
   // The purchase's result is on screen: the button answers to the coins again.
   reveal_pending = false;
@@ -227,7 +233,8 @@ const engine::MethodTable& CustomizationController::methods() const {
        {"hide", &CustomizationController::hide},
        {"on_buy_button", &CustomizationController::on_buy_button},
        {"on_free_coins_button", &CustomizationController::on_free_coins_button},
-       {"show_unlocked_skin", &CustomizationController::show_unlocked_skin}});
+       {"show_unlocked_skin", &CustomizationController::show_unlocked_skin},
+       {"on_wear_button", &CustomizationController::on_wear_button}});
   return table;
 }
 

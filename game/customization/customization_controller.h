@@ -71,6 +71,8 @@ class CustomizationController : public engine::Behaviour {
   bool on_skin_selected(int new_skin_index);
   /// Buys a random locked skin of the focused tier; its reveal opens a second later.
   void on_buy_button();
+  /// The reveal's WEAR: wears the skin just bought, as a tap on its tile would.
+  void on_wear_button();
   /// Plays a rewarded ad behind the loading overlay; its reward pays `kFreeCoins`.
   void on_free_coins_button();
   /// The swipe list's focus: page `slide_index` is tier `slide_index`; shows its price and whether

@@ -1,5 +1,7 @@
 #include "game/customization/skin_item_ui.h"
 
+#include "engine/scene/game_object.h"
+#include "engine/ui/text.h"
 #include "game/customization/customization_controller.h"
 
 namespace game {
@@ -18,6 +20,10 @@ void SkinItemUI::init_empty() {
 
 void SkinItemUI::set_unlocked(bool is_unlocked) {
   lock_image->set_enabled(!is_unlocked);
+  // The lock's own marks (its "?") go with it: an owned tile shows no trace of the lock.
+  for (engine::Text* mark :
+       lock_image->game_object().get_components_in_children<engine::Text>(true))
+    mark->set_enabled(!is_unlocked);
   skin_image->color = is_unlocked ? engine::Color::white() : color_locked;
 }
 

@@ -18,7 +18,7 @@ class SkinItemUI : public engine::Behaviour {
   engine::Ref<Skin> skin;
   /// The skin's picture.
   engine::Ref<engine::Image> skin_image;
-  /// The lock symbol, shown while the skin is locked.
+  /// The lock symbol, shown while the skin is locked; the texts below it (its "?") go with it.
   engine::Ref<engine::Image> lock_image;
   /// The check mark, shown on the tile of the worn skin.
   engine::Ref<engine::Image> check_image;

@@ -5,9 +5,11 @@
 
 #include "game/ads/ad_manager.h"
 #include "game/flow/gameplay_controller.h"
+#include "game/flow/race_standings.h"
 #include "game/flow/session_manager.h"
 #include "game/profile/coins_controller.h"
 #include "game/profile/data_manager.h"
+#include "game/profile/personal_bests.h"
 #include "game/ui/loading_screen.h"
 #include "game/ui/play_sound.h"
 
@@ -97,7 +99,44 @@ void LevelCompleteUI::show(int coins_collected, UI_TYPE t, std::optional<std::st
   ad_pending = false;
   coins = coins_collected;
   text_coins_collected->text = "+" + std::to_string(coins_collected);
+  // Three times nothing is nothing: a reward of 0 (a tutorial left) offers no ad.
+  if (t != UI_TYPE::ROUND && coins_collected <= 0) set_button_active(collect_button, false);
+  record_round(t);
   game_object().set_active(true);
+}
+
+void LevelCompleteUI::record_round(UI_TYPE t) {
+  set_active(best_object, false);
+  set_active(new_best_object, false);
+  PersonalBests* bests = PersonalBests::instance.get();
+  const GameplayController* match = GameplayController::instance.get();
+  if (!bests || !match) return;
+  RoundEnd end;
+  end.course = match->get_current_level_index();
+  end.tutorial = match->is_tutorial();
+  // The match raises its round after opening this screen: it still names the round just raced.
+  end.round = match->get_current_round();
+  end.match_over = t == UI_TYPE::LOST || t == UI_TYPE::WIN;
+  end.won = t == UI_TYPE::WIN && !end.tutorial;
+  if (t != UI_TYPE::LOST) {
+    if (RaceStandings* standings = RaceStandings::instance.get()) {
+      standings->catch_up();  // this frame's finish, the player's own, may not be read yet
+      for (const RacerRecord& r : standings->racers())
+        if (r.is_player && r.place > 0) end.finish_seconds = r.finish_time;
+    }
+  }
+  const std::optional<FinishRecord> finish = bests->record(end);
+  if (!finish) return;
+  set_active(best_object, true);
+  set_active(new_best_object, finish->new_best);
+  if (text_best) {
+    std::string line = "Time " + PlayerStats::format(finish->time);
+    if (finish->new_best)
+      line += "   new best!";
+    else if (finish->previous_best)
+      line += "   Best " + PlayerStats::format(*finish->previous_best);
+    text_best->text = std::move(line);
+  }
 }
 
 void LevelCompleteUI::on_close_button() {

@@ -53,6 +53,12 @@ class LevelCompleteUI : public engine::Behaviour {
   engine::Ref<PlaySound> win_sound;
   /// Second sound of the qualified and winner forms.
   engine::Ref<PlaySound> win_sound2;
+  /// The player's time against the course's best, shown when the player finished (may be unset).
+  engine::Ref<engine::Text> text_best;
+  /// Parent of `text_best`, shown when the player finished.
+  engine::Ref<engine::GameObject> best_object;
+  /// The "new best!" badge, shown when the round's time beat the course's best.
+  engine::Ref<engine::GameObject> new_best_object;
 
   /// Crowns a win pays (the round table's `win_crowns`, set by the scene).
   int win_crowns = 1;
@@ -66,7 +72,8 @@ class LevelCompleteUI : public engine::Behaviour {
   static constexpr float kAdCloseDelay = 2;
 
   /// Opens the screen in form `t` offering `coins_collected` coins; `s_rank` is the place text of
-  /// the qualified form. Drops whatever an earlier showing still had pending.
+  /// the qualified form. Drops whatever an earlier showing still had pending. A reward of 0 coins
+  /// offers no ad (there is nothing to triple). The round's end goes to the personal bests.
   void show(int coins_collected, UI_TYPE t, std::optional<std::string> s_rank = std::nullopt);
   /// Collects the reward as offered, then leaves after `kCloseDelay`.
   void on_close_button();
@@ -98,6 +105,7 @@ class LevelCompleteUI : public engine::Behaviour {
   void close();
   void set_collect_interactable(bool interactable);
   void ad_finished();
+  void record_round(UI_TYPE t);
 
   UI_TYPE ui_type = UI_TYPE::LOST;
   int coins = 0;

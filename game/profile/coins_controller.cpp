@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/scene/game_object.h"
+#include "engine/ui/rect_transform.h"
 #include "game/profile/data_manager.h"
 
 namespace game {
@@ -14,6 +15,24 @@ void CoinsController::awake() {
   coin_animations.clear();
   for (CoinAnimation* coin : game_object().get_components_in_children<CoinAnimation>(true))
     coin_animations.emplace_back(coin);
+  if (const auto* rt = game_object().get_component<engine::RectTransform>())
+    home = Place{rt->anchor_min(), rt->anchor_max(), rt->pivot(), rt->anchored_position()};
+}
+
+void CoinsController::place_at(engine::Vec2 anchor, engine::Vec2 offset) {
+  auto* rt = game_object().get_component<engine::RectTransform>();
+  if (!rt || !home) return;
+  rt->set_anchors(anchor, anchor);
+  rt->set_pivot(anchor);
+  rt->set_anchored_position(offset);
+}
+
+void CoinsController::place_home() {
+  auto* rt = game_object().get_component<engine::RectTransform>();
+  if (!rt || !home) return;
+  rt->set_anchors(home->anchor_min, home->anchor_max);
+  rt->set_pivot(home->pivot);
+  rt->set_anchored_position(home->position);
 }
 
 void CoinsController::start() {

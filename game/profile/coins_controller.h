@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "engine/animation/clip_player.h"
+#include "engine/core/math.h"
 #include "engine/scene/behaviour.h"
 #include "engine/scene/transform.h"
 #include "engine/ui/text.h"
@@ -48,6 +50,11 @@ class CoinsController : public engine::Behaviour {
   void update_count();
   /// The crown count changed: the crown label shows the profile's crowns at once.
   void update_crowns();
+  /// Pins the counter to `anchor` of the screen (also its pivot), `offset` from it, until
+  /// `place_home`: a screen whose corner holds something else keeps the counter clear of it.
+  void place_at(engine::Vec2 anchor, engine::Vec2 offset);
+  /// Puts the counter back where the scene placed it.
+  void place_home();
 
   /// Names callable by buttons and clips ("show", "hide", "update_count", "update_crowns").
   const engine::MethodTable& methods() const override;
@@ -62,6 +69,10 @@ class CoinsController : public engine::Behaviour {
   int to_count = 0;
   float lerp_timer = 0;  // 0 to 1 while counting; 1 or more when idle
   std::vector<engine::Ref<CoinAnimation>> coin_animations;
+  struct Place {
+    engine::Vec2 anchor_min, anchor_max, pivot, position;
+  };
+  std::optional<Place> home;  // where the scene put the counter, kept on awake
 };
 
 }  // namespace game
