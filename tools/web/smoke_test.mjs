@@ -244,10 +244,10 @@ async function main() {
       // The result screen shows for half a second before the script closes it: looked at in
       // every frame once the race is on.
       if (raceStart >= 0 && resultFrames < 25 && await active("GlobalCanvas/GameplayUI/Result")) {
-        // The winner's screen: the crown shows beside the coins (a qualified or lost round has no
-        // crown, and a title instead).
-        if (await active("GlobalCanvas/GameplayUI/Result/RewardBox/Crown"))
-          winner = `coins ${await text("GlobalCanvas/GameplayUI/Result/RewardBox/Coins")}, crowns ${await text("GlobalCanvas/GameplayUI/Result/RewardBox/Crown")}`;
+        // The winner's screen: its headline and crowns show over the coins (a qualified or lost
+        // round has neither, and a title instead).
+        if (await active("GlobalCanvas/GameplayUI/Result/Winner"))
+          winner = `coins ${await text("GlobalCanvas/GameplayUI/Result/RewardBox/Coins")}, crowns ${await text("GlobalCanvas/GameplayUI/Result/Winner/Crowns/Count")}`;
         if (++resultFrames === 25) await screenshot(cdp, "web_result.png");  // once faded in
       }
     }
