@@ -160,4 +160,38 @@ TEST_F(OptionsKeys, TheSlidersMoveByKeysOverAPausedRace) {
   }
 }
 
+TEST_F(OptionsKeys, APadWalksThePauseMenuToLeave) {
+  game::DataManager::instance().user_data.tuto_done = true;
+  w.run_seconds(1.2f);
+  tap("GlobalCanvas/MainMenu/Play");
+  w.run_seconds(game::GameplayController::kMatchmakingTime +
+                game::GameplayController::kCountdownTime + 0.3f);
+  ASSERT_EQ(g.match->gameState(), GameState::GO);
+  key(Key::PAUSE, true);
+  ASSERT_TRUE(g.pause_menu->is_open());
+  auto& menu = *w.scene.find("GlobalCanvas/LeavePrompt")->get_component<game::KeyFocus>();
+  EXPECT_EQ(menu.focused(), -1) << "nothing in focus as the menu shows";
+
+  // Down to OPTIONS and A: the panel over the menu takes the keys, the menu's rows are covered.
+  key(Key::DOWN, true);
+  key(Key::DOWN, true);
+  ASSERT_EQ(menu.focused(), 1);
+  key(Key::SPACE, true);
+  ASSERT_TRUE(g.options->game_object().active_self());
+  key(Key::DOWN, true);
+  EXPECT_EQ(keys().focused(), 0) << "the options' first row";
+  EXPECT_EQ(menu.focused(), -1) << "the menu's rows under the panel hear nothing";
+  key(Key::ESCAPE);
+  w.run_frames(30);
+  ASSERT_FALSE(g.options->game_object().active_self());
+  ASSERT_TRUE(g.pause_menu->is_open());
+
+  // Up from nothing takes the last entry, LEAVE; A presses it.
+  key(Key::UP, true);
+  ASSERT_EQ(menu.focused(), 2);
+  key(Key::SPACE, true);
+  EXPECT_FALSE(w.scene.paused());
+  EXPECT_EQ(g.match->gameState(), GameState::LOST);
+}
+
 }  // namespace
