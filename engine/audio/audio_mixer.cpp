@@ -169,6 +169,8 @@ bool AudioMixer::play_music(std::string_view name, float fade) {
   }
   std::lock_guard<std::mutex> lock(mutex_);
   const float step = fade > 0 ? 1.0f / (fade * static_cast<float>(rate_)) : 1.0f;
+  // A crossfade is between two themes: one that was already on its way out gives way now.
+  std::erase_if(themes_, [](const Track& t) { return t.target <= 0; });
   for (Track& t : themes_) {
     t.target = 0;
     t.step = step;
@@ -203,6 +205,7 @@ bool AudioMixer::play_stinger(std::string_view name) {
   // A new stinger cuts the one before it short (a countdown beep after another, a result over
   // the start): it fades out quickly rather than stop with a click.
   const float step = 1.0f / (kStingerFadeOut * static_cast<float>(rate_));
+  std::erase_if(stingers_, [](const Track& t) { return t.target <= 0; });
   for (Track& t : stingers_) {
     t.target = 0;
     t.step = step;
@@ -220,6 +223,11 @@ bool AudioMixer::stinger_playing() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return std::any_of(stingers_.begin(), stingers_.end(),
                      [](const Track& t) { return t.target > 0 && t.left > 0; });
+}
+
+std::size_t AudioMixer::tracks() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return themes_.size() + stingers_.size();
 }
 
 std::string AudioMixer::last_stinger() const {

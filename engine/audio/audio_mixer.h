@@ -82,6 +82,10 @@ class AudioMixer {
   bool stinger_playing() const;
   /// The stinger started last ("" before any).
   std::string last_stinger() const;
+  /// Themes and stingers held, playing or fading out. A track that was already fading when a
+  /// newer one cut in gives way at once, so this stays small even while nothing pulls the mix
+  /// (a browser that has not started its sound yet, a card that stalls).
+  std::size_t tracks() const;
   /// Lowers the music for `seconds` (a jingle plays over it), coming back smoothly after.
   void duck_music(float seconds);
   /// Volumes of the effects and the music buses, 0 to 1; changes glide over a few milliseconds.

@@ -163,6 +163,25 @@ TEST(AudioMixer, StingersPlayOnceOverTheMusicWhichGivesWay) {
   EXPECT_FALSE(m.play_stinger("menu")) << "a theme is not a stinger";
 }
 
+TEST(AudioMixer, ScreensAndStingersWhileNothingPullsTheMixHoldAFewTracks) {
+  // A page whose sound has not started yet (or a stalled card) pulls nothing: no fade moves on,
+  // yet the game changes screens and plays its countdowns for as long as it runs.
+  AudioMixer m(kRate, 8);
+  const char* themes[] = {"menu", "race", "final"};
+  const char* stingers[] = {"count", "go", "qualified", "win", "lose"};
+  for (int i = 0; i < 300; ++i) {
+    ASSERT_TRUE(m.play_music(themes[i % 3], 1.0f));
+    ASSERT_TRUE(m.play_stinger(stingers[i % 5]));
+  }
+  EXPECT_LE(m.tracks(), 4u) << "a theme and a stinger, each with the one it cuts short";
+  // Pulled again, the newest theme and stinger play as asked.
+  std::vector<std::int16_t> out = mix(m, 3.0);
+  EXPECT_EQ(m.music(), "final");
+  EXPECT_EQ(m.last_stinger(), "lose");
+  EXPECT_GT(rms(out, at(2.0), at(3.0)), 0.01) << "the theme is heard";
+  EXPECT_LT(peak(out), kMinusOneDb);
+}
+
 TEST(MusicSynth, ThemesLastAMinuteAndLoopWithoutAGapOrAClick) {
   for (const std::string& name : music_theme_names()) {
     auto a = make_music(name, kRate);
