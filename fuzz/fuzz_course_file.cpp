@@ -11,13 +11,10 @@
 #include "content/course_file.h"
 #include "engine/core/log.h"
 #include "engine/scene/scene.h"
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool quiet = [] {
-    engine::log().set_console(false);
-    return true;
-  }();
-  (void)quiet;
+  fuzz::quiet_log();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const content::CourseReadResult r = content::CourseFile::parse(text, "fuzz.json");
   if (r.course.has_value() == !r.errors.empty()) std::abort();  // a course or its errors

@@ -9,14 +9,7 @@
 #include <string_view>
 
 #include "app/input_script.h"
-
-namespace {
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
-
-}  // namespace
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -24,14 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const app::InputScript script = app::parse_input_script(text, "fuzz.txt");
     int line = 0;
     for (const app::ScriptEvent& e : script.events) {
-      check(e.line > line);
+      fuzz::check(e.line > line);
       line = e.line;
-      check(std::isfinite(e.seconds) && e.seconds >= 0 && e.seconds <= app::kLongestScriptTime);
-      check(std::isfinite(e.direction.x) && std::isfinite(e.direction.y));
+      fuzz::check(std::isfinite(e.seconds) && e.seconds >= 0 &&
+                  e.seconds <= app::kLongestScriptTime);
+      fuzz::check(std::isfinite(e.direction.x) && std::isfinite(e.direction.y));
     }
   } catch (const app::ScriptError& e) {
     const std::string what = e.what();
-    check(what.rfind("fuzz.txt:", 0) == 0 && what.find('\n') == std::string::npos);
+    fuzz::check(what.rfind("fuzz.txt:", 0) == 0 && what.find('\n') == std::string::npos);
   }
   return 0;
 }

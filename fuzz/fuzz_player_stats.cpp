@@ -9,40 +9,29 @@
 
 #include "engine/core/log.h"
 #include "engine/storage/memory_store.h"
+#include "fuzz/fuzz_support.h"
 #include "game/profile/player_stats.h"
 
-namespace {
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool quiet = [] {
-    engine::log().set_console(false);
-    return true;
-  }();
-  (void)quiet;
+  fuzz::quiet_log();
   engine::MemoryStore store;
   store.set(game::PlayerStats::kKey, std::string(reinterpret_cast<const char*>(data), size));
   game::PlayerStats first = game::PlayerStats::load(store);
-  check(first.matches_played >= 0 && first.wins >= 0);
-  for (int n : first.rounds_reached) check(n >= 0);
+  fuzz::check(first.matches_played >= 0 && first.wins >= 0);
+  for (int n : first.rounds_reached) fuzz::check(n >= 0);
   for (const auto& [course, cs] : first.best_times)
-    check(cs >= 1 && cs <= game::PlayerStats::kMaxCentiseconds);
+    fuzz::check(cs >= 1 && cs <= game::PlayerStats::kMaxCentiseconds);
 
   // What it saves reads back the same, without a repair.
-  check(first.save(store));
+  fuzz::check(first.save(store));
   engine::LogCapture capture;
   const game::PlayerStats second = game::PlayerStats::load(store);
-  check(second == first);
-  check(!capture.contains("repaired") && !capture.contains("not a JSON object"));
+  fuzz::check(second == first);
+  fuzz::check(!capture.contains("repaired") && !capture.contains("not a JSON object"));
 
   // Counting on keeps the counts in range.
   first.record_match(static_cast<int>(size % 6) - 1, size % 2 == 0);
   first.record_time("course", static_cast<int>(size));
-  check(first.matches_played >= 0 && first.wins >= 0);
+  fuzz::check(first.matches_played >= 0 && first.wins >= 0);
   return 0;
 }

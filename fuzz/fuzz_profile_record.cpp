@@ -9,34 +9,23 @@
 
 #include "engine/core/log.h"
 #include "engine/storage/memory_store.h"
+#include "fuzz/fuzz_support.h"
 #include "game/profile/data_manager.h"
 
-namespace {
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool quiet = [] {
-    engine::log().set_console(false);
-    return true;
-  }();
-  (void)quiet;
+  fuzz::quiet_log();
   const std::string stored(reinterpret_cast<const char*>(data), size);
 
   engine::MemoryStore store;
   store.set(game::DataManager::kUserDataKey, stored);
   game::DataManager first(store);
   const game::DataManager::UserData& d = first.user_data;
-  check(d.coins_count >= 0 && d.crowns_count >= 0);
+  fuzz::check(d.coins_count >= 0 && d.crowns_count >= 0);
   for (int tier = 0; tier < 2; ++tier) {
     int previous = -1;
     for (int s : first.locked_skins[static_cast<std::size_t>(tier)]) {
-      check(s > previous && s / game::DataManager::kTierSize == tier);
-      check(!d.skin_unlocked[static_cast<std::size_t>(s)]);
+      fuzz::check(s > previous && s / game::DataManager::kTierSize == tier);
+      fuzz::check(!d.skin_unlocked[static_cast<std::size_t>(s)]);
       previous = s;
     }
   }
@@ -45,15 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   first.save_data();
   engine::LogCapture capture;
   game::DataManager second(store);
-  check(second.user_data == first.user_data);
-  check(second.locked_skins == first.locked_skins);
-  check(!capture.contains("repaired"));
+  fuzz::check(second.user_data == first.user_data);
+  fuzz::check(second.locked_skins == first.locked_skins);
+  fuzz::check(!capture.contains("repaired"));
 
   // Spending and earning keep the counts in range.
   second.update_coins(-2147483647);
   second.update_coins(2147483647);
   second.update_crowns(2147483647);
-  check(second.user_data.coins_count >= 0 && second.user_data.crowns_count >= 0);
+  fuzz::check(second.user_data.coins_count >= 0 && second.user_data.crowns_count >= 0);
   second.unlock_random_skin(static_cast<int>(size % 3) - 1, static_cast<int>(size));
   return 0;
 }

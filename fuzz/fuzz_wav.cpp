@@ -9,13 +9,10 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/log.h"
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool quiet = [] {
-    engine::log().set_console(false);
-    return true;
-  }();
-  (void)quiet;
+  fuzz::quiet_log();
   const std::span<const std::uint8_t> bytes(data, size);
   const bool good = engine::AudioClip::check_wav(bytes).empty();
   const engine::AudioClipRef clip = engine::AudioClip::from_memory("fuzz", bytes);
