@@ -126,6 +126,9 @@ void race_controls(UiBuilder& ui, GameObject& gameplay_ui, GameScene& g) {
 // The race's top bar: the qualified count in the middle and the lives on the right.
 engine::Text& race_top_bar(UiBuilder& ui, GameObject& gameplay_ui,
                            std::vector<GameObject*>& lives) {
+  // A dark pill under the count keeps its white digits readable over a pale sky or track.
+  ui.image(ui.rect("WinnersBack", gameplay_ui.transform(), {0.5f, 1}, {260, 100}, {0, -65}),
+           {0.1f, 0.08f, 0.2f, 0.6f}, ui.round());
   engine::Text& winners = ui.label("Winners", gameplay_ui.transform(), {0.5f, 1}, {420, 110},
                                    {0, -60}, "0/12", 72, kPaper);
   RectTransform& lives_rt =
@@ -159,7 +162,7 @@ GameObject& round_panel(UiBuilder& ui, GameObject& gameplay_ui, GameScene& g) {
   g.round_panel->sp_done = engine::SpriteFactory::circle(96, kSun, "round_done");
   g.round_panel->sp_undone = engine::SpriteFactory::circle(96, kPaper, "round_undone");
   g.round_panel->text_round = ui.label("RoundName", level_panel.transform(), {0.5f, 1}, {1000, 150},
-                                       {0, -250}, "Round 1", 100, kInk);
+                                       {0, -250}, "Round 1", 100, kPaper);
   g.round_panel->color_inactive = {0.55f, 0.55f, 0.6f, 1};
   return level_panel;
 }
@@ -276,12 +279,13 @@ void race_screens(Scene& s, UiBuilder& ui, engine::Transform& root, GameScene& g
   tutorial_prompts(ui, gameplay_ui, g);
   std::vector<GameObject*> lives;
   engine::Text& winners = race_top_bar(ui, gameplay_ui, lives);
-  GameObject& level_panel = round_panel(ui, gameplay_ui, g);
-
   GameObject& matchmaking_go = ui.panel("Matchmaking", gameplay_ui.transform(), true);
   g.matchmaking = &matchmaking_go.add_component<game::MatchmakingController>();
   players_joining_display(ui, matchmaking_go);
   matchmaking_go.set_active(false);
+  // Over the matchmaking screen's shade, which it is shown with: the round's name and markers
+  // stay bright while the players join.
+  GameObject& level_panel = round_panel(ui, gameplay_ui, g);
 
   result_screens(s, ui, gameplay_ui, g);
   watching_view(ui, gameplay_ui, g, winners);

@@ -197,6 +197,52 @@ TEST(ScreenLayout, TextsStandClearOfWhatUsedToCoverThem) {
   }
 }
 
+/// Relative luminance of a colour (sRGB channels taken as they are: enough to rank contrast).
+float luminance(const engine::Color& c) {
+  return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
+
+TEST(ScreenLayout, TextsReadAgainstTheDarkBackingDrawnUnderThem) {
+  // Each text must be drawn after (over) its backing, on it, and far brighter than it: the round's
+  // name used to lie under the matchmaking screen's shade in dark ink, and the race's count of
+  // finishes was white on a pale sky.
+  struct Case {
+    const char* label;
+    std::function<void(Screens&)> go;
+    const char* text;
+    const char* backing;
+  } cases[] = {
+      {"matchmaking",
+       [](Screens& s) {
+         s.tap("GlobalCanvas/MainMenu/Play");
+         s.w.run_seconds(2);
+       },
+       "GlobalCanvas/GameplayUI/LevelPanel/RoundName", "GlobalCanvas/GameplayUI/Matchmaking"},
+      {"race", [](Screens& s) { s.to_race(); }, "GlobalCanvas/GameplayUI/Winners",
+       "GlobalCanvas/GameplayUI/WinnersBack"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Screens s;
+    c.go(s);
+    const DrawItem* text = nullptr;
+    const DrawItem* backing = nullptr;
+    for (const DrawItem& d : s.drawn()) {
+      if (!d.object) continue;
+      if (d.object.get() == s.w.scene.find(c.text) && d.kind == DrawItem::Kind::TEXT) text = &d;
+      if (d.object.get() == s.w.scene.find(c.backing) && d.kind == DrawItem::Kind::IMAGE)
+        backing = &d;
+    }
+    ASSERT_NE(text, nullptr) << c.text << " is not drawn";
+    ASSERT_NE(backing, nullptr) << c.backing << " is not drawn";
+    EXPECT_GT(text->order, backing->order) << c.text << " is drawn under " << c.backing;
+    EXPECT_TRUE(overlap(text->rect, backing->rect, 0))
+        << str(text->rect) << " " << str(backing->rect);
+    EXPECT_GT(backing->color.a, 0.4f);
+    EXPECT_GT(luminance(text->color), luminance(backing->color) + 0.6f);
+  }
+}
+
 TEST(ScreenLayout, TheSkinScreensTitleStandsClearOfThePreviewCharacterOnAWideScreen) {
   Screens s(1920, 1080);
   s.tap("GlobalCanvas/MainMenu/Customize");
