@@ -25,12 +25,12 @@ namespace {
 void skin_tile(UiBuilder& ui, RectTransform& page, int index) {
   const int k = index % 12;
   RectTransform& tile =
-      ui.rect("Tile_" + std::to_string(index), page, {0, 1}, {210, 210},
-              {40 + static_cast<float>(k % 4) * 235, -110 - static_cast<float>(k / 4) * 240});
+      ui.rect("Tile_" + std::to_string(index), page, {0, 1}, {200, 200},
+              {45 + static_cast<float>(k % 4) * 235, -105 - static_cast<float>(k / 4) * 220});
   ui.image(tile, {0.95f, 0.95f, 1, 1}, ui.round(), true);
   auto& tile_button = tile.game_object().add_component<engine::Button>();
   auto& item = tile.game_object().add_component<game::SkinItemUI>();
-  RectTransform& picture = ui.rect("Picture", tile, {0.5f, 0.5f}, {180, 180});
+  RectTransform& picture = ui.rect("Picture", tile, {0.5f, 0.5f}, {172, 172});
   item.skin_image = ui.image(picture, kPaper);
   RectTransform& lock = ui.rect("Lock", tile, {1, 0}, {70, 70}, {-8, 8});
   item.lock_image = ui.image(lock, kInk, ui.disc());
@@ -41,15 +41,16 @@ void skin_tile(UiBuilder& ui, RectTransform& page, int index) {
   tile_button.on_click.add_listener(item, &game::SkinItemUI::on_tap);
 }
 
-// The list of the two tiers' pages with its page dots.
+// The list of the two tiers' pages with its page dots, low enough that the preview character
+// stands above it on a phone held upright.
 game::TouchList& skin_list(UiBuilder& ui, GameObject& shop_panel) {
   RectTransform& list_rt =
-      ui.rect("List", shop_panel.transform(), {0.5f, 0}, {1080, 860}, {0, 420});
+      ui.rect("List", shop_panel.transform(), {0.5f, 0}, {1080, 770}, {0, 400});
   ui.image(list_rt, Color::clear(), nullptr, true);
   auto& list = list_rt.game_object().add_component<game::TouchList>();
   const char* tier_names[] = {"Classic", "Rare"};
   for (int p = 0; p < 2; ++p) {
-    RectTransform& page = ui.rect("Page_" + std::to_string(p), list_rt, {0.5f, 0.5f}, {1000, 860});
+    RectTransform& page = ui.rect("Page_" + std::to_string(p), list_rt, {0.5f, 0.5f}, {1000, 770});
     ui.image(page, {1, 1, 1, 0.35f}, ui.round());
     ui.label(
         "Tier", page, {0.5f, 1}, {900, 90}, {0, -10},
@@ -58,7 +59,7 @@ game::TouchList& skin_list(UiBuilder& ui, GameObject& shop_panel) {
         56, kInk);
     for (int k = 0; k < 12; ++k) skin_tile(ui, page, p * 12 + k);
   }
-  RectTransform& dots_rt = ui.rect("Dots", shop_panel.transform(), {0.5f, 0}, {200, 40}, {0, 370});
+  RectTransform& dots_rt = ui.rect("Dots", shop_panel.transform(), {0.5f, 0}, {200, 40}, {0, 350});
   auto& dots = dots_rt.game_object().add_component<game::TouchListDots>();
   for (int p = 0; p < 2; ++p) {
     RectTransform& dot = ui.rect("Dot_" + std::to_string(p), dots_rt, {0, 0.5f}, {36, 36},

@@ -97,6 +97,7 @@ void build_preview(Scene& s, GameScene& g) {
   auto& stage_mesh = stage.add_component<engine::MeshRenderer>();
   stage_mesh.mesh = engine::PrimitiveType::PLANE;
   stage_mesh.material.color = {1, 0.93f, 0.75f, 1};
+  g.preview->stage = stage;
 }
 
 game::PlayerSkinController& build_skin_catalogue(Scene& s) {

@@ -11,14 +11,17 @@ void UI3DPanel::set_skins(int my_skin_index) {
 // The camera applies the offset in its own frame tick, so a preset takes effect on the next frame.
 void UI3DPanel::set_camera_top() {
   camera_ui3d->camera_offset = kCameraTop;
+  if (stage) stage->set_active(false);
 }
 
 void UI3DPanel::set_camera_mid_high() {
   camera_ui3d->camera_offset = kCameraMidHigh;
+  if (stage) stage->set_active(true);
 }
 
 void UI3DPanel::set_camera_mid() {
   camera_ui3d->camera_offset = kCameraMid;
+  if (stage) stage->set_active(true);
 }
 
 void UI3DPanel::show() {

@@ -24,6 +24,9 @@ class UI3DPanel : public engine::Behaviour {
   engine::Ref<CameraUI3D> camera_ui3d;
   /// The skins of the preview character.
   engine::Ref<PlayerSkinController> my_skin_controller;
+  /// The floor the character stands on (optional): shown from the middle heights, hidden from the
+  /// top one, where the list of skins stands in front of it and its edges would show through.
+  engine::Ref<engine::GameObject> stage;
 
   /// Puts skin `my_skin_index` on the preview character and hides its other skins.
   void set_skins(int my_skin_index);

@@ -243,31 +243,47 @@ TEST(ScreenLayout, TextsReadAgainstTheDarkBackingDrawnUnderThem) {
   }
 }
 
-TEST(ScreenLayout, TheSkinScreensTitleStandsClearOfThePreviewCharacterOnAWideScreen) {
-  Screens s(1920, 1080);
-  s.tap("GlobalCanvas/MainMenu/Customize");
-  s.w.run_seconds(1);
-  const engine::Camera* cam = s.w.scene.service<engine::Cameras>().drawn_last();
-  ASSERT_NE(cam, nullptr);
-  engine::GameObject* preview = s.w.scene.find("UI3D/PreviewCharacter");
-  ASSERT_NE(preview, nullptr);
-  // The character's outline: a capsule about 1.4 wide and 2 tall standing on its feet.
-  const engine::Vec3 base = preview->transform().position() + engine::Vec3{0, -1, 0};
-  Rect body;
-  bool first = true;
-  for (float x : {-0.8f, 0.8f})
-    for (float y : {0.0f, 2.2f}) {
-      const engine::Vec3 p = cam->world_to_screen_point(base + engine::Vec3{x, y, 0});
-      const float sy = p.y;  // the same screen pixels as the UI's rectangles
-      if (first) {
-        body = {p.x, sy, 0, 0};
-        first = false;
+TEST(ScreenLayout, TheSkinScreensPreviewCharacterStandsClearOfItsTitleAndList) {
+  // The preview character stands clear of the title on a wide screen and above the list of skins
+  // on an upright one: its feet used to touch the list's "Classic - 250" line on a phone.
+  struct Case {
+    int width, height;
+    std::vector<const char*> clear_of;
+  } cases[] = {
+      {1920, 1080, {"GlobalCanvas/Customization/CustomizationPanel/Title"}},
+      {1080, 1920, {"GlobalCanvas/Customization/CustomizationPanel/List/Page_0"}},
+      {1080, 2400, {"GlobalCanvas/Customization/CustomizationPanel/List/Page_0"}},
+      {1536, 2048, {"GlobalCanvas/Customization/CustomizationPanel/List/Page_0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    Screens s(c.width, c.height);
+    s.tap("GlobalCanvas/MainMenu/Customize");
+    s.w.run_seconds(1);
+    const engine::Camera* cam = s.w.scene.service<engine::Cameras>().drawn_last();
+    ASSERT_NE(cam, nullptr);
+    engine::GameObject* preview = s.w.scene.find("UI3D/PreviewCharacter");
+    ASSERT_NE(preview, nullptr);
+    // The character's outline: a capsule about 1.4 wide and 2 tall standing on its feet.
+    const engine::Vec3 base = preview->transform().position() + engine::Vec3{0, -1, 0};
+    Rect body;
+    bool first = true;
+    for (float x : {-0.8f, 0.8f})
+      for (float y : {0.0f, 2.2f}) {
+        const engine::Vec3 p = cam->world_to_screen_point(base + engine::Vec3{x, y, 0});
+        const float sy = p.y;  // the same screen pixels as the UI's rectangles
+        if (first) {
+          body = {p.x, sy, 0, 0};
+          first = false;
+        }
+        const float x0 = std::min(body.x, p.x), y0 = std::min(body.y, sy);
+        body = {x0, y0, std::max(body.x_max(), p.x) - x0, std::max(body.y_max(), sy) - y0};
       }
-      const float x0 = std::min(body.x, p.x), y0 = std::min(body.y, sy);
-      body = {x0, y0, std::max(body.x_max(), p.x) - x0, std::max(body.y_max(), sy) - y0};
+    for (const char* path : c.clear_of) {
+      const Rect r = s.bounds(path);
+      EXPECT_FALSE(overlap(r, body, 0)) << path << " " << str(r) << ", character " << str(body);
     }
-  const Rect title = s.bounds("GlobalCanvas/Customization/CustomizationPanel/Title");
-  EXPECT_FALSE(overlap(title, body)) << "title " << str(title) << ", character " << str(body);
+  }
 }
 
 TEST(ResultScreen, TheWinnerFormHasItsHeadlineAndNoAdIsOfferedOnNothing) {
