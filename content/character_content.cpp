@@ -160,7 +160,7 @@ struct Canvas64 {
 };
 
 // A portrait of the skin's body: its colour and pattern, a face, and what it wears.
-engine::SpriteRef draw_tile(int index) {
+std::vector<std::uint8_t> draw_tile(int index) {
   const game::SkinLook& look = game::SkinLook::catalogue()[static_cast<std::size_t>(index)];
   Canvas64 c;
   const float cx = 48, cy = 56, rx = 30, ry = 34;
@@ -246,8 +246,7 @@ engine::SpriteRef draw_tile(int index) {
     default:
       break;
   }
-  return engine::SpriteFactory::from_pixels("skin_tile_" + std::to_string(index), Canvas64::kSize,
-                                            Canvas64::kSize, std::move(c.px));
+  return std::move(c.px);
 }
 
 }  // namespace
@@ -260,7 +259,10 @@ engine::SpriteRef skin_tile_sprite(int index) {
   static std::array<engine::SpriteRef, game::DataManager::kSkinCount> tiles;
   if (index < 0 || index >= game::DataManager::kSkinCount) return nullptr;
   auto& t = tiles[static_cast<std::size_t>(index)];
-  if (!t) t = draw_tile(index);
+  // Only the skin screen and the results table show the tiles: painted when first drawn.
+  if (!t)
+    t = engine::SpriteFactory::painted("skin_tile_" + std::to_string(index), Canvas64::kSize,
+                                       Canvas64::kSize, [index] { return draw_tile(index); });
   return t;
 }
 

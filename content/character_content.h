@@ -27,7 +27,8 @@ engine::TemplateRef character_template(std::string name = "Bot");
 /// of its tier, tile picture) and, when `drawn`, the skin's drawn body.
 void add_skins(engine::Scene& scene, engine::Transform& parent, bool drawn);
 
-/// The tile picture of skin `index` (0 to 23), drawn from its look; the same object every call.
+/// The tile picture of skin `index` (0 to 23), drawn from its look when its pixels are first asked
+/// for; the same object every call.
 engine::SpriteRef skin_tile_sprite(int index);
 
 }  // namespace content

@@ -9,7 +9,7 @@ namespace engine::gl {
 
 bool drawable(const SpriteRef& sprite) {
   return sprite && sprite->width > 0 && sprite->height > 0 &&
-         sprite->rgba.size() ==
+         sprite->pixels().size() ==
              static_cast<std::size_t>(sprite->width) * static_cast<std::size_t>(sprite->height) * 4;
 }
 
@@ -194,12 +194,13 @@ bool GlUiAtlas::place_sprite(const SpriteRef& sprite) {
     e.in_atlas = true;
     // The image with a one-texel ring around it that repeats its edge.
     const int bw = w + 2, bh = h + 2;
+    const std::vector<std::uint8_t>& rgba = sprite->pixels();
     upload_.resize(static_cast<std::size_t>(bw) * bh * 4);
     for (int y = 0; y < bh; ++y) {
       const int sy = std::clamp(y - 1, 0, h - 1);
       for (int x = 0; x < bw; ++x) {
         const int sx = std::clamp(x - 1, 0, w - 1);
-        std::copy_n(&sprite->rgba[(static_cast<std::size_t>(sy) * w + sx) * 4], 4,
+        std::copy_n(&rgba[(static_cast<std::size_t>(sy) * w + sx) * 4], 4,
                     &upload_[(static_cast<std::size_t>(y) * bw + x) * 4]);
       }
     }
@@ -212,7 +213,7 @@ bool GlUiAtlas::place_sprite(const SpriteRef& sprite) {
     glBindTexture(GL_TEXTURE_2D, e.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 sprite->rgba.data());
+                 sprite->pixels().data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -1,6 +1,7 @@
 #pragma once
 // Sprites made in code (solid and rounded rectangles, circles, rings: the game's UI shapes, drawn
-// white and tinted by the image colour) or read from image files with stb_image.
+// white and tinted by the image colour; painted the first time their pixels are asked for) or read
+// from image files with stb_image.
 
 #include <cstdint>
 #include <string>
@@ -31,6 +32,11 @@ class SpriteFactory {
   /// A sprite from RGBA8 pixels (rows top to bottom); null with a log line when the size is wrong.
   static SpriteRef from_pixels(std::string name, int width, int height,
                                std::vector<std::uint8_t> rgba);
+  /// A sprite whose pixels `painter` makes the first time they are asked for (`Sprite::pixels`);
+  /// null with a log line when the size is wrong. Pixels painted in the wrong size log a line and
+  /// leave the sprite empty, so it is not drawn.
+  static SpriteRef painted(std::string name, int width, int height,
+                           DeferredPixels::Painter painter);
   /// Reads a PNG, JPEG, BMP, TGA or GIF file; null with a one-line error naming the file.
   static SpriteRef load(const std::string& path);
   /// Writes a sprite as a PNG (asset tools, test output); false with a log line on failure.

@@ -290,7 +290,7 @@ TEST(GameScreens, TheSkinScreenShowsItsTiles) {
       continue;
     const Sprite& s = *d.sprite;
     const std::uint8_t* mid =
-        &s.rgba[(static_cast<std::size_t>(s.height / 2) * s.width + s.width / 2) * 4];
+        &s.pixels()[(static_cast<std::size_t>(s.height / 2) * s.width + s.width / 2) * 4];
     // Locked tiles are shaded by their image's tint.
     auto tinted = [](std::uint8_t v, float k) { return static_cast<int>(std::lround(v * k)); };
     const Rgb want{tinted(mid[0], d.color.r), tinted(mid[1], d.color.g), tinted(mid[2], d.color.b)};

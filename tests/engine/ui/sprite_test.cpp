@@ -9,7 +9,7 @@ using namespace engine;
 
 namespace {
 int alpha_at(const Sprite& s, int x, int y) {
-  return s.rgba[(static_cast<std::size_t>(y) * s.width + x) * 4 + 3];
+  return s.pixels()[(static_cast<std::size_t>(y) * s.width + x) * 4 + 3];
 }
 }  // namespace
 
@@ -19,8 +19,8 @@ TEST(SpriteFactory, ShapesAreOpaqueInsideAndClearOutside) {
   EXPECT_EQ(circle->width, 64);
   EXPECT_EQ(alpha_at(*circle, 32, 32), 255);
   EXPECT_EQ(alpha_at(*circle, 0, 0), 0);
-  EXPECT_EQ(circle->rgba[(32 * 64 + 32) * 4 + 0], 255);
-  EXPECT_EQ(circle->rgba[(32 * 64 + 32) * 4 + 1], 0);
+  EXPECT_EQ(circle->pixels()[(32 * 64 + 32) * 4 + 0], 255);
+  EXPECT_EQ(circle->pixels()[(32 * 64 + 32) * 4 + 1], 0);
   const int edge = alpha_at(*circle, 0, 32);  // anti-aliased rim
   EXPECT_GT(edge, 0);
   EXPECT_LT(edge, 255);
@@ -47,7 +47,7 @@ TEST(SpriteFactory, FilesRoundTripAndBadInputIsReported) {
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->name, "rr_sprite_test");
   EXPECT_EQ(loaded->width, 16);
-  EXPECT_EQ(loaded->rgba, made->rgba);
+  EXPECT_EQ(loaded->pixels(), made->pixels());
   std::filesystem::remove(path);
   EXPECT_TRUE(w.log_lines().empty());
 
@@ -57,4 +57,29 @@ TEST(SpriteFactory, FilesRoundTripAndBadInputIsReported) {
   EXPECT_TRUE(w.logged("Sprite 'solid' cannot be 0 x 10 pixels"));
   EXPECT_FALSE(SpriteFactory::from_pixels("short", 2, 2, std::vector<std::uint8_t>(15)));
   EXPECT_TRUE(w.logged("Sprite 'short' has 15 bytes of pixels; 2 x 2 needs 16"));
+}
+
+TEST(SpriteFactory, PaintedSpritesPaintOnceWhenFirstAskedFor) {
+  TestWorld w;
+  int paints = 0;
+  SpriteRef lazy = SpriteFactory::painted("lazy", 2, 1, [&paints] {
+    ++paints;
+    return std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8};
+  });
+  ASSERT_TRUE(lazy);
+  EXPECT_EQ(lazy->width, 2);
+  EXPECT_EQ(lazy->height, 1);
+  EXPECT_EQ(paints, 0) << "nothing is painted before the pixels are asked for";
+  EXPECT_EQ(lazy->pixels(), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(lazy->pixels().size(), 8u);
+  EXPECT_EQ(paints, 1) << "painted once, however often they are read";
+
+  // A painter that gets the size wrong leaves an empty sprite (not drawn) and says so.
+  SpriteRef wrong =
+      SpriteFactory::painted("wrong", 2, 2, [] { return std::vector<std::uint8_t>(15); });
+  ASSERT_TRUE(wrong);
+  EXPECT_TRUE(wrong->pixels().empty());
+  EXPECT_TRUE(w.logged("Sprite 'wrong' was painted with 15 bytes of pixels; 2 x 2 needs 16"));
+  EXPECT_FALSE(SpriteFactory::painted("flat", 3, 0, [] { return std::vector<std::uint8_t>(); }));
+  EXPECT_TRUE(w.logged("Sprite 'flat' cannot be 3 x 0 pixels"));
 }
