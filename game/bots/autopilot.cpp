@@ -250,10 +250,7 @@ void Autopilot::update() {
 
   PlayerController* p = player_.get();
   if (!p || !p->rigidbody || p->player_state != PlayerState::GO) {
-    pad_.release_stick();
-    bump_pending_ = false;
-    still_timer_ = 0;
-    racing_ = false;
+    stand_down();
     return;
   }
   if (!racing_) {  // the start signal, or placed again after a knock-out: it sets off late
@@ -264,24 +261,7 @@ void Autopilot::update() {
   react_timer_ = std::max(0.0f, react_timer_ - dt);
 
   const engine::Vec3 position = p->rigidbody->position();
-  // A zone of a course that has been put away (the last round's) means nothing any more.
-  if (heading_ && !heading_->game_object().active_in_hierarchy()) heading_ = engine::Ref<BotZone>();
-  // Already inside the zone it heads for (it was inside when that zone became the goal, so no
-  // trigger will tell it, or the zone's trigger sits higher or lower than the character runs):
-  // on to the next one. Zones in a loop stop after one lap.
-  for (int hops = 0; hops < 4 && heading_ && inside(*heading_, position); ++hops)
-    aim_past(*heading_);
-  GameplayController* match_now = GameplayController::instance.get();
-  LevelBuilder* level_now = match_now ? match_now->current_level.get() : nullptr;
-  if (level_now != spinners_of_.get()) find_spinners(level_now);
-  if (heading_) {
-    goal_ = aim_point(position);
-  } else {
-    GameplayController* match = GameplayController::instance.get();
-    LevelBuilder* level = match ? match->current_level.get() : nullptr;
-    goal_ = level && level->Finish_Position ? level->Finish_Position->position()
-                                            : position + engine::Vec3(0, 0, 10);
-  }
+  choose_goal(position);
   const engine::Vec3 to_goal = flat(around_hubs(position, goal_) - position);
   const float to_goal_length = engine::length(to_goal);
   if (to_goal_length < kGoalReached) {
@@ -289,19 +269,57 @@ void Autopilot::update() {
     return;
   }
   engine::Vec3 direction = to_goal / to_goal_length;
+  if (!react(direction)) return;
+  const bool grounded = p->get_is_grounded();
+  const engine::Vec3 velocity = p->rigidbody->velocity();
+  const float speed = engine::length(flat(velocity));
+  if (waits_for_bar(grounded, position, direction, speed, dt)) return;
+  hold_with_thumb(direction, dt);
+  jump_or_dive(*p, grounded, position, direction, velocity, dt);
+}
+
+void Autopilot::stand_down() {
+  pad_.release_stick();
+  bump_pending_ = false;
+  still_timer_ = 0;
+  racing_ = false;
+}
+
+void Autopilot::choose_goal(engine::Vec3 position) {
+  // A zone of a course that has been put away (the last round's) means nothing any more.
+  if (heading_ && !heading_->game_object().active_in_hierarchy()) heading_ = engine::Ref<BotZone>();
+  // Already inside the zone it heads for (it was inside when that zone became the goal, so no
+  // trigger will tell it, or the zone's trigger sits higher or lower than the character runs):
+  // on to the next one. Zones in a loop stop after one lap.
+  for (int hops = 0; hops < 4 && heading_ && inside(*heading_, position); ++hops)
+    aim_past(*heading_);
+  GameplayController* match = GameplayController::instance.get();
+  LevelBuilder* level = match ? match->current_level.get() : nullptr;
+  if (level != spinners_of_.get()) find_spinners(level);
+  if (heading_) {
+    goal_ = aim_point(position);
+    return;
+  }
+  goal_ = level && level->Finish_Position ? level->Finish_Position->position()
+                                          : position + engine::Vec3(0, 0, 10);
+}
+
+bool Autopilot::react(engine::Vec3& direction) {
   // Until it reacts to a change it runs on the way it ran (or, at the start, stands).
   if (react_timer_ > 0) {
     if (engine::length(held_direction_) == 0) {
       pad_.release_stick();
       still_timer_ = 0;
-      return;
+      return false;
     }
     direction = held_direction_;
   }
   held_direction_ = direction;
-  const bool grounded = p->get_is_grounded();
-  const engine::Vec3 velocity = p->rigidbody->velocity();
-  const float speed = engine::length(flat(velocity));
+  return true;
+}
+
+bool Autopilot::waits_for_bar(bool grounded, engine::Vec3 position, engine::Vec3 direction,
+                              float speed, float dt) {
   // A spinning bar would catch it on the way through: wait at the rim for the bar to go by.
   // A player who has waited a whole turn without seeing a gap goes for it.
   commit_timer_ = std::max(0.0f, commit_timer_ - dt);
@@ -310,11 +328,15 @@ void Autopilot::update() {
     if (wait_timer_ < kLongestWait) {
       pad_.release_stick();
       still_timer_ = 0;
-      return;
+      return true;
     }
     commit_timer_ = kCommitTime;
   }
   wait_timer_ = 0;
+  return false;
+}
+
+void Autopilot::hold_with_thumb(engine::Vec3 direction, float dt) {
   // A thumb on a touch stick is never exact: the way it holds is off by a small angle that
   // changes now and then, which costs time on the straights and a fall now and then off a
   // narrow bridge. The tutorial races nobody, so there it steers true.
@@ -328,9 +350,12 @@ void Autopilot::update() {
   const float cos_miss = std::cos(noise_angle_), sin_miss = std::sin(noise_angle_);
   pad_.hold_stick({direction.x * cos_miss - direction.z * sin_miss,
                    direction.x * sin_miss + direction.z * cos_miss});
+}
 
+void Autopilot::jump_or_dive(PlayerController& p, bool grounded, engine::Vec3 position,
+                             engine::Vec3 direction, engine::Vec3 velocity, float dt) {
   if (grounded) dived_ = false;
-
+  const float speed = engine::length(flat(velocity));
   bool want_jump = bump_pending_ || obstacle_ahead(position, direction, speed);
   if (grounded && !ground_ahead(position, direction, gap_look_ahead)) want_jump = true;
   if (grounded && speed < kStillSpeed) {
@@ -349,7 +374,7 @@ void Autopilot::update() {
     return;
   }
   // Falling with nothing below and nothing ahead: the jump will not make it, the dive might.
-  if (!grounded && !dived_ && jump_frames_ == 0 && velocity.y < 0 && p->get_can_dive() &&
+  if (!grounded && !dived_ && jump_frames_ == 0 && velocity.y < 0 && p.get_can_dive() &&
       !ground_ahead(position, direction, 0) && !ground_ahead(position, direction, 2.5f)) {
     jump();
     dived_ = true;

@@ -86,6 +86,24 @@ class Autopilot : public engine::Behaviour {
   bool ground_ahead(engine::Vec3 position, engine::Vec3 direction, float distance) const;
   /// Whether something solid that is neither ground nor a racer stands knee-high just ahead.
   bool obstacle_ahead(engine::Vec3 position, engine::Vec3 direction, float speed) const;
+  /// Lets go of the stick while the character is not racing (not placed yet, knocked out,
+  /// finished), so that the next start is reacted to afresh.
+  void stand_down();
+  /// Sets `goal_`: the aim point of the zone it heads for (moving on past zones it is already
+  /// inside), or the course's finish when it heads for no zone.
+  void choose_goal(engine::Vec3 position);
+  /// Until it reacts to the last change, replaces `direction` by the way it ran before (false:
+  /// it stands still this frame); then remembers `direction` as the way it runs.
+  bool react(engine::Vec3& direction);
+  /// Whether it stands at a spinning bar's rim this frame, waiting for the bar to go by.
+  bool waits_for_bar(bool grounded, engine::Vec3 position, engine::Vec3 direction, float speed,
+                     float dt);
+  /// Holds the stick along `direction`, off by the thumb's miss of the moment.
+  void hold_with_thumb(engine::Vec3 direction, float dt);
+  /// Jumps for a gap, an obstacle, a bump volume or to get free when stuck; dives when a fall
+  /// from a jump would not make it.
+  void jump_or_dive(PlayerController& p, bool grounded, engine::Vec3 position,
+                    engine::Vec3 direction, engine::Vec3 velocity, float dt);
   /// Starts a press of the jump button (held a couple of frames, then let go).
   void jump();
   /// Whether the tutorial's course is being raced (there it plays without a player's flaws).
