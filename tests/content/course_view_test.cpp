@@ -3,12 +3,17 @@
 // character (its lane: the racing line shifted to where it runs across the track) project inside
 // the camera's view, and the camera is above every floor it is over and inside no solid box of
 // the course. The counts of frames that break either rule are printed per course; both are 0.
+// The way ahead is asked of frames where the character races on the track; frames where it is
+// knocked out or thrown off the side are counted apart. A racer (bot or player) whose feet sink
+// below the track it left, with no floor under it, is taken by a catch volume within about half a
+// second, so the rig never follows it down to the floors.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,10 +25,12 @@
 #include "content/racing_line.h"
 #include "engine/ads/test_ad_network.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/capsule_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/ui/event_system.h"
 #include "game/bots/autopilot.h"
+#include "game/bots/bots_manager.h"
 #include "game/character/player_controller.h"
 #include "game/character/virtual_stick.h"
 #include "game/flow/gameplay_controller.h"
@@ -38,13 +45,20 @@ using game::GameState;
 /// How far ahead of the character the track must be on screen, and in what steps it is probed.
 constexpr float kAhead = 15;
 constexpr float kStep = 0.5f;
+/// How far below the track it left a body's soles must be for it to be falling (not standing on a
+/// platform or an obstacle at the track's height).
+constexpr float kSunk = 0.1f;
 
 struct ViewCount {
   int frames = 0;       ///< frames of the race
+  int off_track = 0;    ///< frames the player's character was knocked out or off the track
   int off_screen = 0;   ///< frames where some of the next 15 m projects outside the view
   int in_geometry = 0;  ///< frames where the camera is under a floor or inside a solid box
   std::string first_off, first_inside;  ///< what the first bad frame of each kind saw
-  bool finished = false;                ///< whether the player crossed the finish
+  int falls = 0;              ///< deaths of racers (bots too) after their body left the track
+  float longest_fall = 0;     ///< seconds from leaving the track to the longest of those deaths
+  std::string longest_where;  ///< where the body left the track for that fall
+  bool finished = false;      ///< whether the player crossed the finish
 };
 
 /// Whether the world point `p` lies inside the collider box of `go` grown by `margin`.
@@ -59,8 +73,23 @@ bool inside(const engine::GameObject& go, Vec3 p, float margin) {
          std::fabs(local.z) * scale.z <= half.z * scale.z + margin;
 }
 
+/// The highest top, at most `below`, of the floors of `c` straight under the world point `p`, or
+/// NaN when there is none.
+float floor_top_under(const content::BuiltCourse& c, Vec3 p, float below) {
+  float top = std::numeric_limits<float>::quiet_NaN();
+  for (const engine::GameObject* floor : c.floors) {
+    const engine::Transform& t = floor->transform();
+    const Vec3 local = t.inverse_transform_point(p);
+    if (std::fabs(local.x) > 0.5f || std::fabs(local.z) > 0.5f) continue;
+    const float y = t.transform_point({local.x, 0.5f, local.z}).y;
+    if (y <= below && !(y <= top)) top = y;
+  }
+  return top;
+}
+
 /// One round on course `index` of the shipped files (as round 0 against 15 bots; the tutorial's
-/// course as the tutorial), the player's character driven by the autopilot with seed `seed`.
+/// course as the tutorial), the player's character driven by the autopilot with seed `seed`. The
+// falls of every racer are timed too.
 ViewCount race(std::size_t index, std::uint64_t seed) {
   auto net = std::make_shared<engine::ads::TestAdNetwork>();
   AdNetworkScope scope{net};
@@ -92,17 +121,65 @@ ViewCount race(std::size_t index, std::uint64_t seed) {
   while (g.match->gameState() != GameState::GO && w.scene.time().time() < 30) w.run_frames(1);
   ViewCount count;
   const float end = w.scene.time().time() + 200;
+  // Every racer's falls off the track: the top of the floor it was last over, and when (negative:
+  // not yet) its feet sank below that height with no floor under them, and where.
+  struct Faller {
+    const game::PlayerController* who;
+    float feet;  // from the body's centre down to its soles
+    bool was_racing = false;
+    float track_top = 0;
+    float left_at = -1;
+    Vec3 left_where{0, 0, 0};
+  };
+  std::vector<Faller> fallers;
+  auto add_faller = [&](const game::PlayerController& pc) {
+    fallers.push_back(
+        {&pc, pc.game_object().get_component<engine::CapsuleCollider>()->world_height() / 2});
+  };
+  add_faller(*g.player);
+  for (const auto& bot : g.match->bots_manager->get_player_bots()) add_faller(*bot);
   while (g.match->gameState() == GameState::GO && w.scene.time().time() < end) {
+    for (Faller& f : fallers) f.was_racing = f.who->player_state == game::PlayerState::GO;
     w.run_frames(1);
+    const float now = w.scene.time().time();
+    for (Faller& f : fallers) {
+      const game::PlayerState s = f.who->player_state;
+      if (f.was_racing && s != game::PlayerState::GO && s != game::PlayerState::WIN &&
+          f.left_at >= 0) {
+        // Died off the track: a catch volume close under the floors takes it soon.
+        ++count.falls;
+        if (now - f.left_at > count.longest_fall) {
+          count.longest_fall = now - f.left_at;
+          count.longest_where = engine::to_string(f.left_where);
+        }
+      }
+      const Vec3 p = f.who->rigidbody->position();
+      const float top = floor_top_under(course, p, p.y - f.feet + 0.5f);
+      if (s != game::PlayerState::GO) {
+        f.left_at = -1;
+        f.track_top = p.y;
+      } else if (!std::isnan(top)) {
+        f.left_at = -1;
+        f.track_top = top;
+      } else if (f.left_at < 0 && p.y - f.feet < f.track_top - kSunk) {
+        f.left_at = now;
+        f.left_where = p;
+      }
+    }
     if (g.match->gameState() != GameState::GO) break;
     ++count.frames;
     const Vec3 body = g.player->rigidbody->position();
     const Vec3 eye = g.camera->transform().position();
-    // The lane the character runs in, kept on the track.
+    // The lane the character runs in. The way ahead is shown to a character racing on the track:
+    // one knocked out, or thrown or fallen off the side, is counted apart.
     const content::RacingLine::Place place = line.place_of(body);
     const float room = line.stretches()[place.stretch].half_width - 0.5f;
+    const bool on_track = g.player->player_state == game::PlayerState::GO &&
+                          std::fabs(place.side) <= room + 0.5f &&
+                          !std::isnan(floor_top_under(course, body, body.y));
+    if (!on_track) ++count.off_track;
     const float side = std::clamp(place.side, -room, room);
-    for (float t = 0; t <= kAhead && place.along + t <= line.length(); t += kStep) {
+    for (float t = 0; on_track && t <= kAhead && place.along + t <= line.length(); t += kStep) {
       const Vec3 q = line.point_at(place.along + t, side);
       const Vec3 v = g.camera->world_to_viewport_point(q);
       if (v.z > 0 && v.x >= 0 && v.x <= 1 && v.y >= 0 && v.y <= 1) continue;
@@ -140,20 +217,33 @@ TEST(CourseView, TheTrackAheadIsOnScreenAndTheCameraAboveTheFloorsOnEveryCourse)
     for (std::uint64_t seed = 1; seed <= 4 && !finished; ++seed) {
       const ViewCount c = race(k, seed);
       total.frames += c.frames;
+      total.off_track += c.off_track;
       total.off_screen += c.off_screen;
       total.in_geometry += c.in_geometry;
       if (total.first_off.empty()) total.first_off = c.first_off;
       if (total.first_inside.empty()) total.first_inside = c.first_inside;
+      total.falls += c.falls;
+      if (c.longest_fall > total.longest_fall) {
+        total.longest_fall = c.longest_fall;
+        total.longest_where = c.longest_where;
+      }
       finished = c.finished;
     }
     std::printf(
-        "%-28s %6d frames raced, %d with the track ahead off screen, %d with the camera "
-        "under a floor or in a solid\n",
-        files[k].filename().string().c_str(), total.frames, total.off_screen, total.in_geometry);
+        "%-28s %6d frames raced (%d knocked out or off the track), %d with the track ahead off "
+        "screen, %d with the camera "
+        "under a floor or in a solid; %d falls off the track, the longest %.2f s to the catch\n",
+        files[k].filename().string().c_str(), total.frames, total.off_track, total.off_screen,
+        total.in_geometry, total.falls, total.longest_fall);
     EXPECT_TRUE(finished) << files[k] << ": the autopilot never reached the finish";
     EXPECT_GT(total.frames, 600) << files[k];
     EXPECT_EQ(total.off_screen, 0) << files[k] << ": " << total.first_off;
     EXPECT_EQ(total.in_geometry, 0) << files[k] << ": " << total.first_inside;
+    // The rig follows a fall no further than a little below the track: a body off its edge is
+    // taken within about half a second, one hung on a gap's far edge slides down it for longer.
+    EXPECT_LT(total.longest_fall, 1.0f)
+        << files[k] << ": a racer sank below the track at " << total.longest_where << " and fell "
+        << total.longest_fall << " s before a catch volume took it";
   }
 }
 

@@ -10,8 +10,10 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ad_network_scope.h"
+#include "content/desktop_controls.h"
 #include "content/game_scene.h"
 #include "engine/ads/test_ad_network.h"
 #include "engine/physics/rigidbody.h"
@@ -69,6 +71,8 @@ struct RacingGame {
   TestWorld w;
   content::GameScene g = content::build_game_scene(w.scene);
   engine::Input& input = w.scene.service<engine::Input>();
+
+  RacingGame() { content::add_desktop_controls(w.scene, g); }
 
   /// Start-up and its fade: the main menu is up, the layout is fitted to the screen.
   void start() { w.run_seconds(1.2f); }
@@ -173,5 +177,65 @@ TEST(TouchStick, AnyPivotsAndAnchorsSteerTheSame) {
     r.race();
     ASSERT_EQ(r.g.player->player_state, game::PlayerState::GO) << l.name;
     check_eight_directions(r, l.name);
+  }
+}
+
+// Keys and a pad's stick hold the same stick without a finger: the drawn knob goes the way held,
+// as far as a finger would put it (inside the ring), the character runs that way, and the knob is
+// back on the centre when they let go. The scene's own layout, and one with other pivots.
+TEST(TouchStick, KeysAndAPadPutTheDrawnKnobTheWayHeld) {
+  using engine::Key;
+  const float d = std::sqrt(0.5f);
+  struct Hold {
+    const char* what;
+    std::vector<Key> keys;
+    Vec2 pad;  // zero: the keys steer
+    Vec2 dir;
+  };
+  const Hold holds[] = {
+      {"up", {Key::UP}, {0, 0}, {0, 1}},
+      {"left", {Key::LEFT}, {0, 0}, {-1, 0}},
+      {"down", {Key::S}, {0, 0}, {0, -1}},
+      {"right", {Key::D}, {0, 0}, {1, 0}},
+      {"down and left", {Key::DOWN, Key::LEFT}, {0, 0}, {-d, -d}},
+      {"up and right", {Key::W, Key::D}, {0, 0}, {d, d}},
+      {"the pad's stick half way down-right", {}, {0.3f, -0.4f}, {0.6f, -0.8f}},
+      {"the pad's stick fully left and up", {}, {-0.8f, 0.6f}, {-0.8f, 0.6f}},
+  };
+  const Layout layouts[] = {
+      {"the scene's layout", {0, 0}, {0, 0}, {0, 0}, {0, 0}},
+      {"ring and knob pivots apart", {0.5f, 0.5f}, {0, 1}, {1, 1}, {1, 0}},
+  };
+  for (const Layout& l : layouts) {
+    RacingGame r;
+    r.start();
+    relayout(r.ring(), l.ring_anchor, l.ring_pivot);
+    relayout(r.knob(), l.knob_anchor, l.knob_pivot);
+    r.race();
+    ASSERT_EQ(r.g.player->player_state, game::PlayerState::GO) << l.name;
+    const float ring_radius = r.ring().screen_rect().width / 2;
+    for (const Hold& h : holds) {
+      const std::string what = std::string(l.name) + ", " + h.what;
+      for (Key k : h.keys) r.input.press_key(k);
+      r.input.set_analog_stick(h.pad);
+      r.w.run_frames(1);
+      const float reach = std::min(engine::length(h.pad) > 0 ? engine::length(h.pad) : 1.0f, 1.0f);
+      const Vec2 off = drawn_centre(r.knob()) - drawn_centre(r.ring());
+      const Vec2 want = h.dir * reach * r.g.stick->max_distance * r.scale();
+      EXPECT_LT(engine::length(off - want), 1.0f)
+          << what << ": the knob is drawn at (" << off.x << ", " << off.y << ") from the centre";
+      EXPECT_LT(engine::length(off), ring_radius) << what << ": the knob is outside the ring";
+      r.w.run_frames(10);
+      EXPECT_LT(degrees_between(r.run_direction(), h.dir), 10.0f)
+          << what << ": the character runs (" << r.run_direction().x << ", " << r.run_direction().y
+          << ")";
+      for (Key k : h.keys) r.input.release_key(k);
+      r.input.set_analog_stick({0, 0});
+      r.w.run_frames(1);
+      EXPECT_LT(engine::length(drawn_centre(r.knob()) - drawn_centre(r.ring())), 1.0f)
+          << what << ": the knob does not rest on the centre";
+      EXPECT_EQ(r.g.stick->velocity, 0.0f) << what;
+      r.w.run_seconds(0.5f);  // the character brakes to a stop
+    }
   }
 }
