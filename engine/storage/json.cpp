@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -294,9 +295,274 @@ class DocumentBuilder final : public nlohmann::json_sax<Json> {
   std::string error_;
 };
 
+// Reads well-formed JSON straight into a document, for the common case: the game's own files, read
+// at every start. It gives up on anything it does not read exactly as nlohmann does (a parse
+// error, a \u escape, a long whole number, a byte order mark, nesting past kMaxJsonDepth), and
+// the caller then reads the text with nlohmann, which also words the error. What it does read
+// equals nlohmann's document: a whole number is unsigned unless it has a minus sign, a repeated
+// key keeps its first place and takes its last value, strings are well-formed UTF-8.
+class FastReader {
+ public:
+  explicit FastReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+  // Whether the whole text is one value, read into `out`.
+  bool document(Json& out) {
+    if (!value(out, 0)) return false;
+    space();
+    return p_ == end_;
+  }
+
+ private:
+  void space() {
+    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+
+  bool literal(std::string_view word) {
+    if (static_cast<std::size_t>(end_ - p_) < word.size() ||
+        std::string_view(p_, word.size()) != word)
+      return false;
+    p_ += word.size();
+    return true;
+  }
+
+  bool value(Json& out, std::size_t depth) {
+    space();
+    if (p_ == end_) return false;
+    switch (*p_) {
+      case '{':
+        return object(out, depth);
+      case '[':
+        return array(out, depth);
+      case '"': {
+        std::string s;
+        if (!string(s)) return false;
+        out = std::move(s);
+        return true;
+      }
+      case 't':
+        out = true;
+        return literal("true");
+      case 'f':
+        out = false;
+        return literal("false");
+      case 'n':
+        out = nullptr;
+        return literal("null");
+      default:
+        return number(out);
+    }
+  }
+
+  bool object(Json& out, std::size_t depth) {
+    if (depth >= kMaxJsonDepth) return false;
+    ++p_;  // '{'
+    out = Json::object();
+    Json::object_t::Container& members = out.get_ref<Json::object_t&>();
+    std::unordered_map<std::string, std::size_t> index;  // once the object grows large
+    space();
+    if (p_ != end_ && *p_ == '}') {
+      ++p_;
+      return true;
+    }
+    std::string key;
+    for (;;) {
+      space();
+      if (p_ == end_ || *p_ != '"' || !string(key)) return false;
+      space();
+      if (p_ == end_ || *p_ != ':') return false;
+      ++p_;
+      Json* slot = nullptr;
+      if (index.empty()) {
+        for (auto& member : members)
+          if (member.first == key) slot = &member.second;
+        if (!slot) {
+          members.emplace_back(key, Json());
+          slot = &members.back().second;
+          if (members.size() >= kIndexFrom)
+            for (std::size_t i = 0; i < members.size(); ++i) index.emplace(members[i].first, i);
+        }
+      } else {
+        const auto [it, added] = index.emplace(key, members.size());
+        if (added) members.emplace_back(key, Json());
+        slot = &members[it->second].second;
+      }
+      if (!value(*slot, depth + 1)) return false;
+      space();
+      if (p_ == end_) return false;
+      if (*p_ == '}') {
+        ++p_;
+        return true;
+      }
+      if (*p_++ != ',') return false;
+    }
+  }
+
+  bool array(Json& out, std::size_t depth) {
+    if (depth >= kMaxJsonDepth) return false;
+    ++p_;  // '['
+    out = Json::array();
+    Json::array_t& items = out.get_ref<Json::array_t&>();
+    space();
+    if (p_ != end_ && *p_ == ']') {
+      ++p_;
+      return true;
+    }
+    for (;;) {
+      items.emplace_back();
+      if (!value(items.back(), depth + 1)) return false;
+      space();
+      if (p_ == end_) return false;
+      if (*p_ == ']') {
+        ++p_;
+        return true;
+      }
+      if (*p_++ != ',') return false;
+    }
+  }
+
+  // The string at `p_` (its opening quote), unescaped into `out`.
+  bool string(std::string& out) {
+    out.clear();
+    ++p_;  // '"'
+    for (;;) {
+      const char* run = p_;
+      while (p_ != end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20 &&
+             static_cast<unsigned char>(*p_) < 0x80)
+        ++p_;
+      out.append(run, p_);
+      if (p_ == end_) return false;
+      const auto c = static_cast<unsigned char>(*p_);
+      if (c == '"') {
+        ++p_;
+        return true;
+      }
+      if (c < 0x20) return false;  // a control character must be escaped
+      if (c >= 0x80) {
+        const std::size_t n = utf8_sequence();
+        if (n == 0) return false;
+        out.append(p_, n);
+        p_ += n;
+        continue;
+      }
+      // An escape.
+      if (++p_ == end_) return false;
+      switch (*p_++) {
+        case '"':
+          out += '"';
+          break;
+        case '\\':
+          out += '\\';
+          break;
+        case '/':
+          out += '/';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        default:
+          return false;  // \u (surrogates and all) and bad escapes: nlohmann's to read
+      }
+    }
+  }
+
+  // The length of the well-formed UTF-8 sequence at `p_` (a lead byte of 0x80 or more), or 0.
+  std::size_t utf8_sequence() const {
+    const auto at = [&](std::size_t k) {
+      return p_ + k < end_ ? static_cast<unsigned char>(p_[k]) : 0u;
+    };
+    const unsigned b0 = at(0), b1 = at(1);
+    const auto cont = [](unsigned b) { return b >= 0x80 && b <= 0xBF; };
+    if (b0 >= 0xC2 && b0 <= 0xDF) return cont(b1) ? 2 : 0;
+    if (b0 >= 0xE0 && b0 <= 0xEF) {
+      const unsigned lo = b0 == 0xE0 ? 0xA0 : 0x80, hi = b0 == 0xED ? 0x9F : 0xBF;
+      return b1 >= lo && b1 <= hi && cont(at(2)) ? 3 : 0;
+    }
+    if (b0 >= 0xF0 && b0 <= 0xF4) {
+      const unsigned lo = b0 == 0xF0 ? 0x90 : 0x80, hi = b0 == 0xF4 ? 0x8F : 0xBF;
+      return b1 >= lo && b1 <= hi && cont(at(2)) && cont(at(3)) ? 4 : 0;
+    }
+    return 0;
+  }
+
+  static bool digit(char c) { return c >= '0' && c <= '9'; }
+
+  // A number in JSON's grammar: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+  bool number(Json& out) {
+    const char* start = p_;
+    const bool negative = *p_ == '-';
+    if (negative) ++p_;
+    if (p_ == end_ || !digit(*p_)) return false;
+    if (*p_ == '0') {
+      ++p_;
+    } else {
+      while (p_ != end_ && digit(*p_)) ++p_;
+    }
+    bool whole = true;
+    if (p_ != end_ && *p_ == '.') {
+      whole = false;
+      if (++p_ == end_ || !digit(*p_)) return false;
+      while (p_ != end_ && digit(*p_)) ++p_;
+    }
+    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+      whole = false;
+      if (++p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      if (p_ == end_ || !digit(*p_)) return false;
+      while (p_ != end_ && digit(*p_)) ++p_;
+    }
+    if (whole) {
+      // Up to 18 digits fit both 64-bit kinds; longer ones are nlohmann's to sort out.
+      const char* digits = start + (negative ? 1 : 0);
+      if (p_ - digits > 18) return false;
+      std::uint64_t v = 0;
+      for (const char* d = digits; d != p_; ++d) v = v * 10 + static_cast<std::uint64_t>(*d - '0');
+      if (negative)
+        out = -static_cast<std::int64_t>(v);
+      else
+        out = v;
+      return true;
+    }
+    double d = 0;
+#if defined(__cpp_lib_to_chars)
+    const auto [last, ec] = std::from_chars(start, p_, d);
+    if (ec != std::errc() || last != p_ || !std::isfinite(d)) return false;
+#else
+    // A standard library without floating-point from_chars (the browser build's): strtod, over
+    // the number the grammar above checked (the game never changes the C locale).
+    const std::string token(start, p_);
+    char* last = nullptr;
+    errno = 0;
+    d = std::strtod(token.c_str(), &last);
+    if (errno != 0 || last != token.c_str() + token.size() || !std::isfinite(d)) return false;
+#endif
+    out = d;
+    return true;
+  }
+
+  static constexpr std::size_t kIndexFrom = DocumentBuilder::kIndexFrom;
+
+  const char* p_;
+  const char* end_;
+};
+
 }  // namespace
 
 std::optional<Json> parse_json(std::string_view text, std::string* error) {
+  {
+    Json doc;
+    if (FastReader(text).document(doc)) return doc;
+  }
   try {
     Json doc;
     DocumentBuilder builder(doc);

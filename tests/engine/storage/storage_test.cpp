@@ -150,6 +150,86 @@ TEST(Json, ParseFailsWithoutThrowing) {
   EXPECT_EQ(to_json_string(*ok), R"({"b":2,"a":1})");  // read order is kept
 }
 
+namespace {
+// The value's kinds as well as its text: a whole number may be signed or unsigned, which `==` and
+// `dump` do not tell apart.
+std::string kinds(const Json& j) {
+  std::string out = j.type_name();
+  if (j.is_number_unsigned()) out += "(u)";
+  if (j.is_number_integer() && !j.is_number_unsigned()) out += "(i)";
+  if (j.is_structured()) {
+    out += "[";
+    for (const auto& item : j.items()) out += item.key() + ":" + kinds(item.value()) + ",";
+    out += "]";
+  }
+  return out;
+}
+}  // namespace
+
+TEST(Json, ParsedDocumentsAreWhatTheLibraryReadsKindsIncluded) {
+  // Every text here, valid or not, must come out as nlohmann's own parser reads it.
+  const std::string utf8 = "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\"";
+  const std::string cases[] = {
+      R"({"name":"Cog Works","round":1,"at":[-4.5,1.05,2.0],"on":true,"off":false,"none":null})",
+      " \t\r\n[ 1 , [ ] , { } , [[[\"deep\"]]] ] \n",
+      R"("esc \" \\ \/ \b \f \n \r \t")",
+      R"("\u0041\u00e9\ud83d\ude00")",
+      utf8,
+      "[0,-0,5,-5,123456789012345678,-123456789012345678]",
+      "[1234567890123456789,18446744073709551615,18446744073709551616,-9223372036854775808]",
+      "[-9223372036854775809,1.5,-0.0,1e5,1E-3,2.5e+10,1e-400,4.9e-324,0.1e1,1."
+      "7976931348623157e308]",
+      "true",
+      "null",
+      "\"\"",
+      "\xEF\xBB\xBF{\"bom\":1}",
+      // Not JSON.
+      "",
+      "   ",
+      "{",
+      "[1,]",
+      R"({"a":1,})",
+      R"({"a" 1})",
+      R"({a:1})",
+      "01",
+      "1.",
+      ".5",
+      "-",
+      "+1",
+      "1e",
+      "1e+",
+      "[1] x",
+      "tru",
+      "nul",
+      "1e400",
+      "\"tab\there\"",
+      R"("\x")",
+      R"("\u12")",
+      R"("\ud800")",
+      "\"\xC0\xAF\"",
+      "\"\xED\xA0\x80\"",
+      "\"\xF4\x90\x80\x80\"",
+      "\"\xE2\x82\"",
+      "\"\x80\"",
+      "\"open",
+      "{\"a\":[1,2}",
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text);
+    const bool valid = Json::accept(text);
+    std::string error;
+    const auto j = parse_json(text, &error);
+    ASSERT_EQ(j.has_value(), valid);
+    if (!valid) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    const Json want = Json::parse(text);
+    EXPECT_EQ(j->dump(), want.dump());
+    EXPECT_EQ(kinds(*j), kinds(want));
+  }
+}
+
 TEST(Json, NumbersNoDoubleHoldsFailTheParseWithoutThrowing) {
   for (const char* text : {"1e400", "{\"coins_count\":-1e999}", "[1E+309]"}) {
     std::string error;
