@@ -1,5 +1,7 @@
 #include "engine/render/gl_program_builder.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -34,8 +36,21 @@ bool program_binaries_supported() {
   return formats > 0;
 }
 
+/// The number of processors this process may run on (0 where it cannot tell).
+int usable_processors() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+#endif
+  return 0;
+}
+
 /// A string of the context, for a program's cache key: a binary is good only for the driver
-/// (and the version of it) that made it.
+/// (and the version of it) that made it, and for the number of processors the process could use
+/// then: Mesa's software driver refuses a binary made under another count (the record of the
+/// processor it stamps its binaries with holds that count). A start pinned to one core and one
+/// that is not so keep programs of their own, instead of each refusing the other's and storing
+/// its own over it at every turn.
 std::string driver_identity() {
   std::string id;
   for (GLenum name : {GL_VENDOR, GL_RENDERER, GL_VERSION, GL_SHADING_LANGUAGE_VERSION}) {
@@ -43,6 +58,7 @@ std::string driver_identity() {
     id += text ? text : "";
     id += '\n';
   }
+  id += "processors " + std::to_string(usable_processors()) + "\n";
   return id;
 }
 

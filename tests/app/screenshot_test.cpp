@@ -4,11 +4,14 @@
 // demo moves the test's samples with it.
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "content/demo_scene.h"
@@ -29,6 +32,17 @@ namespace {
 constexpr int kWidth = 540;
 constexpr int kHeight = 960;
 constexpr int kFrames = 30;
+
+/// The inode of each file in `dir`: a file stored again (a new file renamed over the old) gets a
+/// new one.
+std::map<std::string, ino_t> inodes_in(const std::filesystem::path& dir) {
+  std::map<std::string, ino_t> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    struct stat st {};
+    if (stat(e.path().c_str(), &st) == 0) out[e.path().filename().string()] = st.st_ino;
+  }
+  return out;
+}
 
 /// A directory of this test program's own, removed when it ends.
 const TempDir& test_dir() {
@@ -207,6 +221,50 @@ TEST(Screenshot, ProgramsKeptInTheCacheFolderDrawTheSameImage) {
     EXPECT_EQ(count_files(), 4) << run << ": one file per program";
     const SpriteRef shot = SpriteFactory::load(file);
     ASSERT_TRUE(shot) << run;
+    expect_same_image(*shot, offscreen_shot());
+  }
+}
+
+TEST(Screenshot, AStartOnOneCoreKeepsProgramsBesideThoseOfStartsOnMore) {
+  // Mesa's software driver refuses a program binary made by a process that could use another
+  // number of processors. A start pinned to one core keeps programs of its own beside those of
+  // the starts that are not pinned, so neither refuses and overwrites the other's at every turn.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "one processor: every start sees the same";
+  int core = 0;
+  while (!CPU_ISSET(core, &allowed)) ++core;
+  const std::string cache = temp_dir() + "/cache_by_cores";
+  const std::filesystem::path programs = std::filesystem::path(cache) / "round-rush" / "programs";
+  const std::string env = "SDL_VIDEODRIVER=offscreen XDG_CACHE_HOME='" + cache + "'";
+  const std::string one_core = env + " taskset -c " + std::to_string(core);
+  const struct {
+    const char* what;
+    std::string prefix;
+    std::size_t files;  // programs kept after the start
+    bool writes;        // whether the start stores any program
+  } starts[] = {
+      {"on every core", env, 4, true},
+      {"on one core", one_core, 8, true},
+      {"on every core again", env, 8, false},
+      {"on one core again", one_core, 8, false},
+  };
+  std::map<std::string, ino_t> kept;
+  for (const auto& start : starts) {
+    const std::string file = temp_dir() + "/cores.png";
+    const RunResult r = round_rush(start.prefix, shot_args(file));
+    ASSERT_EQ(r.status, 0) << start.what << ": " << r.output;
+    const std::map<std::string, ino_t> now = inodes_in(programs);
+    EXPECT_EQ(now.size(), start.files) << start.what;
+    for (const auto& [name, inode] : kept) {
+      ASSERT_TRUE(now.count(name)) << start.what << ": " << name << " is gone";
+      EXPECT_EQ(now.at(name), inode) << start.what << ": " << name << " was stored again";
+    }
+    EXPECT_EQ(now.size() > kept.size(), start.writes) << start.what;
+    kept = now;
+    const SpriteRef shot = SpriteFactory::load(file);
+    ASSERT_TRUE(shot) << start.what;
     expect_same_image(*shot, offscreen_shot());
   }
 }
