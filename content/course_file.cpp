@@ -142,6 +142,19 @@ class Reader : public JsonCheck {
     return &*it;
   }
 
+  // `j` as a float when it is a finite number inside `range`, the case of nearly every number a
+  // course holds: read without building the path an error line would name. Anything else is left
+  // to `number_value`, which reports it.
+  static bool plain_number(const Json& j, Range range, float& out) {
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    const float f = static_cast<float>(d);
+    if (!std::isfinite(d) || !std::isfinite(f)) return false;
+    if ((range.min_exclusive ? f <= range.min : f < range.min) || f > range.max) return false;
+    out = f;
+    return true;
+  }
+
   bool number_value(const Json& j, const std::string& path, float& out, Range range) {
     if (!j.is_number()) {
       fail(path, "expected a number, got " + type_name(j));
@@ -177,7 +190,7 @@ class Reader : public JsonCheck {
   void number(const Json& obj, const std::string& path, const char* key, float& out,
               bool required = false, Range range = kAny) {
     if (const Json* j = member(obj, path, key, required))
-      number_value(*j, path + "/" + key, out, range);
+      if (!plain_number(*j, range, out)) number_value(*j, path + "/" + key, out, range);
   }
 
   void integer(const Json& obj, const std::string& path, const char* key, int& out, int min,
@@ -241,8 +254,21 @@ class Reader : public JsonCheck {
     if (const Json* j = member(obj, path, key, required)) string_value(*j, path + "/" + key, out);
   }
 
+  // `j` as a vector when it is 3 plain numbers (see `plain_number`); anything else is left to
+  // `vec3_value`.
+  static bool plain_vec3(const Json& j, Range range, engine::Vec3& out) {
+    if (!j.is_array() || j.size() != 3) return false;
+    engine::Vec3 v{0};
+    if (!plain_number(j[0], range, v.x) || !plain_number(j[1], range, v.y) ||
+        !plain_number(j[2], range, v.z))
+      return false;
+    out = v;
+    return true;
+  }
+
   bool vec3_value(const Json& j, const std::string& path, engine::Vec3& out,
                   Range range = kCoordinate) {
+    if (plain_vec3(j, range, out)) return true;
     if (!j.is_array() || j.size() != 3) {
       fail(path, "expected an array of 3 numbers, got " +
                      (j.is_array() ? std::to_string(j.size()) + " entries" : type_name(j)));
@@ -261,7 +287,7 @@ class Reader : public JsonCheck {
   void vec3(const Json& obj, const std::string& path, const char* key, engine::Vec3& out,
             bool required = false, Range range = kCoordinate) {
     if (const Json* j = member(obj, path, key, required))
-      vec3_value(*j, path + "/" + key, out, range);
+      if (!plain_vec3(*j, range, out)) vec3_value(*j, path + "/" + key, out, range);
   }
 
   void color(const Json& obj, const std::string& path, const char* key, engine::Color& out) {

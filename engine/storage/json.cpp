@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <unordered_map>
 #include <utility>
@@ -353,71 +354,85 @@ class FastReader {
     }
   }
 
+  // Containers are read onto the reader's stacks of values and members and moved into a vector of
+  // their size once they close: one allocation each, not one per doubling.
   bool object(Json& out, std::size_t depth) {
     if (depth >= kMaxJsonDepth) return false;
     ++p_;  // '{'
-    out = Json::object();
-    Json::object_t::Container& members = out.get_ref<Json::object_t&>();
+    const std::size_t base = members_.size();
     std::unordered_map<std::string, std::size_t> index;  // once the object grows large
     space();
     if (p_ != end_ && *p_ == '}') {
       ++p_;
+      out = Json::object();
       return true;
     }
-    std::string key;
     for (;;) {
       space();
+      std::string key;
       if (p_ == end_ || *p_ != '"' || !string(key)) return false;
       space();
       if (p_ == end_ || *p_ != ':') return false;
       ++p_;
-      Json* slot = nullptr;
+      Json v;
+      if (!value(v, depth + 1)) return false;
+      // A repeated key keeps its first place and takes its last value.
+      std::size_t at = members_.size();
       if (index.empty()) {
-        for (auto& member : members)
-          if (member.first == key) slot = &member.second;
-        if (!slot) {
-          members.emplace_back(key, Json());
-          slot = &members.back().second;
-          if (members.size() >= kIndexFrom)
-            for (std::size_t i = 0; i < members.size(); ++i) index.emplace(members[i].first, i);
-        }
-      } else {
-        const auto [it, added] = index.emplace(key, members.size());
-        if (added) members.emplace_back(key, Json());
-        slot = &members[it->second].second;
+        for (std::size_t i = base; i < members_.size(); ++i)
+          if (members_[i].first == key) at = i;
+      } else if (const auto it = index.find(key); it != index.end()) {
+        at = it->second;
       }
-      if (!value(*slot, depth + 1)) return false;
+      if (at < members_.size()) {
+        members_[at].second = std::move(v);
+      } else {
+        if (!index.empty()) index.emplace(key, at);
+        members_.emplace_back(std::move(key), std::move(v));
+        if (index.empty() && members_.size() - base >= kIndexFrom)
+          for (std::size_t i = base; i < members_.size(); ++i) index.emplace(members_[i].first, i);
+      }
       space();
       if (p_ == end_) return false;
-      if (*p_ == '}') {
-        ++p_;
-        return true;
-      }
+      if (*p_ == '}') break;
       if (*p_++ != ',') return false;
     }
+    ++p_;
+    out = Json::object();
+    Json::object_t::Container& members = out.get_ref<Json::object_t&>();
+    members.reserve(members_.size() - base);
+    for (std::size_t i = base; i < members_.size(); ++i)
+      members.emplace_back(std::move(members_[i].first), std::move(members_[i].second));
+    members_.resize(base);
+    return true;
   }
 
   bool array(Json& out, std::size_t depth) {
     if (depth >= kMaxJsonDepth) return false;
     ++p_;  // '['
-    out = Json::array();
-    Json::array_t& items = out.get_ref<Json::array_t&>();
+    const std::size_t base = items_.size();
     space();
     if (p_ != end_ && *p_ == ']') {
       ++p_;
+      out = Json::array();
       return true;
     }
     for (;;) {
-      items.emplace_back();
-      if (!value(items.back(), depth + 1)) return false;
+      Json v;
+      if (!value(v, depth + 1)) return false;
+      items_.push_back(std::move(v));
       space();
       if (p_ == end_) return false;
-      if (*p_ == ']') {
-        ++p_;
-        return true;
-      }
+      if (*p_ == ']') break;
       if (*p_++ != ',') return false;
     }
+    ++p_;
+    out = Json::array();
+    Json::array_t& items = out.get_ref<Json::array_t&>();
+    items.assign(std::make_move_iterator(items_.begin() + static_cast<std::ptrdiff_t>(base)),
+                 std::make_move_iterator(items_.end()));
+    items_.resize(base);
+    return true;
   }
 
   // The string at `p_` (its opening quote), unescaped into `out`.
@@ -554,6 +569,8 @@ class FastReader {
 
   const char* p_;
   const char* end_;
+  std::vector<Json> items_;                            // of the arrays still open
+  std::vector<std::pair<std::string, Json>> members_;  // of the objects still open
 };
 
 }  // namespace
