@@ -252,13 +252,21 @@ bool try_set_up(const Options& o, engine::Scene& scene, std::optional<InputScrip
   return true;
 }
 
-int run_headless(const Options& o, std::optional<InputScript>& script, RunReport& report) {
-  engine::Scene scene;
-  Session s;
+int run_headless(const Options& o, std::optional<InputScript>& script, RunReport& report,
+                 Teardown teardown) {
+  auto scene = std::make_unique<engine::Scene>();
+  auto s = std::make_unique<Session>();
   std::FILE* info = o.report == "-" ? stderr : stdout;
-  if (!try_set_up(o, scene, script, report, s, info)) return kBadCourseStatus;
+  if (!try_set_up(o, *scene, script, report, *s, info)) return kBadCourseStatus;
   HeadlessBackend backend;
-  return play(o, scene, backend, s, report, nullptr);
+  const int status = play(o, *scene, backend, *s, report, nullptr);
+  // Taking the scene down costs a start as much as its first frame, and writes nothing: a run
+  // that ends its process next leaves it to the process's end.
+  if (teardown == Teardown::LEFT_TO_EXIT) {
+    static_cast<void>(s.release());
+    static_cast<void>(scene.release());
+  }
+  return status;
 }
 
 /// The OpenGL backend for the window's context, or null (said on standard error) when it cannot
@@ -403,7 +411,7 @@ engine::Json stored_profile(engine::KeyValueStore& store) {
 
 }  // namespace
 
-int run_game(const Options& o) {
+int run_game(const Options& o, Teardown teardown) {
   // The script is checked in full before anything else happens.
   std::optional<InputScript> script;
   if (!o.script.empty()) {
@@ -465,7 +473,8 @@ int run_game(const Options& o) {
   if (script) report.script = o.script;
   report.profile_before = profile_json();
 
-  int status = o.headless ? run_headless(o, script, report) : run_window(o, script, report);
+  int status =
+      o.headless ? run_headless(o, script, report, teardown) : run_window(o, script, report);
 
   // Progress that could not be saved is a failure of the run, whatever else went well; the
   // report then shows what the store holds. While saves succeed, that is the record in memory.
@@ -481,6 +490,11 @@ int run_game(const Options& o) {
   if (report.end == "interrupted") status = 128 + interrupt_signal();
   engine::set_storage(nullptr);
   return status;
+}
+
+void end_process(int status) {
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
 
 }  // namespace app
