@@ -50,16 +50,23 @@ struct ParticleVertex {
   float x, y, z, cx, cy, size, r, g, b, a;
 };
 
+/// The mesh programs: round surfaces lit per pixel, patterned ones (per pixel too), and
+/// flat-faced ones without a pattern, lit once per face.
+enum MeshShading { PER_PIXEL = 0, PATTERNED = 1, PER_FACE = 2 };
+constexpr int kMeshShadings = 3;
+
 /// What opaque meshes are grouped by, one call each: the mesh (a primitive at a level of
-/// detail, `gpu_mesh`), whether it is seen mirrored (wound the other way round) and whether it
-/// needs the patterned program; as one number, so the groups can be walked in order.
+/// detail, `gpu_mesh`), whether it is seen mirrored (wound the other way round) and the program
+/// it needs; as one number, so the groups can be walked in order.
 struct BatchKind {
   int mesh;
   bool mirrored;
-  bool patterned;
-  static constexpr int kCount = kGpuMeshes * 4;
-  int key() const { return (mesh * 2 + (mirrored ? 1 : 0)) * 2 + (patterned ? 1 : 0); }
-  static BatchKind of_key(int key) { return {key / 4, (key & 2) != 0, (key & 1) != 0}; }
+  MeshShading shading;
+  int key() const { return (mesh * 2 + (mirrored ? 1 : 0)) * kMeshShadings + shading; }
+  static BatchKind of_key(int key) {
+    const int shape = key / kMeshShadings;
+    return {shape / 2, (shape & 1) != 0, static_cast<MeshShading>(key % kMeshShadings)};
+  }
 };
 
 /// The GPU mesh of a primitive at a level of detail.
@@ -107,12 +114,12 @@ struct UiBatch {
 }  // namespace
 
 struct GlRenderBackend::Impl {
-  // The mesh programs: [0] plain, [1] with patterns.
+  // The mesh programs, by MeshShading.
   struct MeshProgram {
     GLuint program = 0;
     GLint view_projection = -1, to_light = -1, light_color = -1, ambient = -1;
   };
-  MeshProgram mesh_programs[2];
+  MeshProgram mesh_programs[kMeshShadings];
   GLuint particle_program = 0, ui_program = 0;
   GLint p_view = -1, p_projection = -1;
   // Programs the first frame need not wait for, made when a frame first draws with them.
@@ -285,7 +292,10 @@ void GlRenderBackend::Impl::batch_meshes(const RenderFrame& f) {
         w > radius ? Mesh::detail_for(d.mesh, scale * pixels_at_unit_w / w, kOutlineErrorPixels)
                    : 0;
     const bool mirrored = (glm::determinant(axes) < 0) != view_mirrors;
-    const BatchKind kind{gpu_mesh(d.mesh, level), mirrored, d.pattern != Pattern::NONE};
+    const MeshShading shading = d.pattern != Pattern::NONE                   ? PATTERNED
+                                : Mesh::primitive(d.mesh).outline_error <= 0 ? PER_FACE
+                                                                             : PER_PIXEL;
+    const BatchKind kind{gpu_mesh(d.mesh, level), mirrored, shading};
     order.push_back({kind.key(), (f.view * centre).z, i});
   };
   // Opaque meshes in any order (the depth test sorts them out): grouped by mesh and winding,
@@ -332,9 +342,10 @@ void GlRenderBackend::Impl::submit_meshes(const RenderFrame& f) {
   glCullFace(GL_BACK);
   const Vec3 to_light = -normalized(f.light_direction);
   // Without the patterned program (it could not be made) patterned meshes show their base colour.
-  const bool patterns = std::any_of(batches.begin(), batches.end(),
-                                    [](const MeshBatch& b) { return b.kind.patterned; }) &&
-                        ready(mesh_programs[1].program);
+  const bool patterns =
+      std::any_of(batches.begin(), batches.end(),
+                  [](const MeshBatch& b) { return b.kind.shading == PATTERNED; }) &&
+      ready(mesh_programs[PATTERNED].program);
   for (const MeshProgram& p : mesh_programs) {
     if (!p.program) continue;
     glUseProgram(p.program);
@@ -360,8 +371,9 @@ void GlRenderBackend::Impl::submit_meshes(const RenderFrame& f) {
         glDepthMask(GL_TRUE);
       }
     }
-    if (program != static_cast<int>(b.kind.patterned && patterns)) {
-      program = static_cast<int>(b.kind.patterned && patterns);
+    const int wanted = b.kind.shading == PATTERNED && !patterns ? PER_PIXEL : b.kind.shading;
+    if (program != wanted) {
+      program = wanted;
       glUseProgram(mesh_programs[program].program);
     }
     glFrontFace(b.kind.mirrored ? GL_CW : GL_CCW);
@@ -576,13 +588,17 @@ void GlRenderBackend::Impl::release() {
 void GlRenderBackend::Impl::build_programs() {
   // The patterned meshes' and the particles' programs wait for their first draw: the first
   // frame (a menu) shows neither.
-  const std::string patterned = gl::patterned_mesh_fragment();
+  const std::string per_pixel = gl::mesh_fragment(), patterned = gl::patterned_mesh_fragment();
+  const std::string flat_vertex = gl::flat_mesh_vertex();
   ProgramBuilder build(dialect, program_cache);
   using When = ProgramBuilder::When;
   const std::vector<Attribute> mesh_attributes = gl::mesh_attributes();
-  for (int i = 0; i < 2; ++i)
-    build.program(gl::kMeshVertex, i ? patterned.c_str() : gl::kMeshFragment, "mesh",
-                  mesh_attributes, mesh_programs[i].program, i ? When::FIRST_DRAW : When::NOW);
+  build.program(gl::kMeshVertex, per_pixel.c_str(), "mesh", mesh_attributes,
+                mesh_programs[PER_PIXEL].program);
+  build.program(gl::kMeshVertex, patterned.c_str(), "patterned mesh", mesh_attributes,
+                mesh_programs[PATTERNED].program, When::FIRST_DRAW);
+  build.program(flat_vertex.c_str(), gl::kFlatMeshFragment, "flat mesh", mesh_attributes,
+                mesh_programs[PER_FACE].program);
   build.program(gl::kParticleVertex, gl::kParticleFragment, "particle",
                 {{0, "a_position"}, {1, "a_corner"}, {2, "a_size"}, {3, "a_color"}},
                 particle_program, When::FIRST_DRAW);

@@ -9,6 +9,21 @@ namespace engine::gl {
 // -- shaders: bodies inside the GLSL ES 3.00 subset (no layout qualifiers, float literals with a
 // point, texture() only); the version line comes from compose_shader.
 
+// The light on a surface of colour `base` facing `n` (unit length), unless it is unlit: one
+// function for the per-pixel and the per-face programs, so both shade alike.
+const char* const kMeshShading = R"(
+uniform vec3 u_to_light;
+uniform vec3 u_light_color;
+uniform vec3 u_ambient;
+vec3 shade(vec3 base, vec3 n, float unlit) {
+  float diffuse = max(dot(n, u_to_light), 0.0);
+  // A little more ambient from above than from below reads as sky and ground.
+  vec3 ambient = u_ambient * (0.8 + 0.2 * n.y);
+  vec3 lit = base * (ambient + u_light_color * diffuse);
+  return mix(lit, base, unlit);
+}
+)";
+
 extern const char* const kMeshVertex = R"(
 in vec3 a_position;
 in vec3 a_normal;
@@ -39,15 +54,12 @@ void main() {
 }
 )";
 
-extern const char* const kMeshFragment = R"(
+const char* const kMeshFragment = R"(
 in vec3 v_normal;
 in vec3 v_local;
 in vec4 v_color;
 in vec4 v_pattern_color;
 flat in vec3 v_params;
-uniform vec3 u_to_light;
-uniform vec3 u_light_color;
-uniform vec3 u_ambient;
 out vec4 o_color;
 void main() {
   float alpha = v_color.a;
@@ -79,12 +91,39 @@ void main() {
   // Most surfaces have no pattern: a program without one shades them for less.
   vec3 base = v_color.rgb;
 #endif
-  vec3 n = normalize(v_normal);
-  float diffuse = max(dot(n, u_to_light), 0.0);
-  // A little more ambient from above than from below reads as sky and ground.
-  vec3 ambient = u_ambient * (0.8 + 0.2 * n.y);
-  vec3 lit = base * (ambient + u_light_color * diffuse);
-  o_color = vec4(mix(lit, base, v_params.z), alpha);
+  o_color = vec4(shade(base, normalize(v_normal), v_params.z), alpha);
+}
+)";
+
+// Flat-faced meshes (boxes, planes) without a pattern: every vertex of a face has the face's
+// normal, so the face is lit once per vertex and each pixel only takes its colour.
+const char* const kFlatMeshVertexMain = R"(
+in vec3 a_position;
+in vec3 a_normal;
+in vec4 i_model0;
+in vec4 i_model1;
+in vec4 i_model2;
+in vec4 i_model3;
+in vec3 i_normal0;
+in vec3 i_normal1;
+in vec3 i_normal2;
+in vec4 i_color;
+in vec4 i_params;
+uniform mat4 u_view_projection;
+flat out vec4 v_lit;
+void main() {
+  mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
+  vec3 n = normalize(mat3(i_normal0, i_normal1, i_normal2) * a_normal);
+  v_lit = vec4(shade(i_color.rgb, n, i_params.z), i_color.a);
+  gl_Position = u_view_projection * (model * vec4(a_position, 1.0));
+}
+)";
+
+extern const char* const kFlatMeshFragment = R"(
+flat in vec4 v_lit;
+out vec4 o_color;
+void main() {
+  o_color = v_lit;
 }
 )";
 
@@ -162,6 +201,14 @@ std::vector<Attribute> mesh_attributes() {
   return all;
 }
 
+std::string mesh_fragment() {
+  return std::string(kMeshShading) + kMeshFragment;
+}
+
+std::string flat_mesh_vertex() {
+  return std::string(kMeshShading) + kFlatMeshVertexMain;
+}
+
 std::string patterned_mesh_fragment() {
   struct Named {
     Pattern pattern;
@@ -178,7 +225,7 @@ std::string patterned_mesh_fragment() {
   for (const Named& n : kPatterns)
     source +=
         std::string("#define ") + n.name + " " + std::to_string(static_cast<int>(n.pattern)) + "\n";
-  return source + kMeshFragment;
+  return source + kMeshShading + kMeshFragment;
 }
 
 }  // namespace engine::gl

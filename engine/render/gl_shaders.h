@@ -44,11 +44,15 @@ std::vector<Attribute> mesh_attributes();
 
 /// Shader bodies, inside the GLSL ES 3.00 subset; compose_shader adds the version line.
 extern const char* const kMeshVertex;
-extern const char* const kMeshFragment;
+extern const char* const kFlatMeshFragment;
 extern const char* const kParticleVertex;
 extern const char* const kParticleFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
+/// The mesh fragment shader (lit per pixel).
+std::string mesh_fragment();
+/// The vertex shader of flat-faced meshes without a pattern, which lights each face once.
+std::string flat_mesh_vertex();
 /// The mesh fragment shader with patterns: the pattern numbers it compares are defined from
 /// `Pattern`'s values, so the two cannot drift apart.
 std::string patterned_mesh_fragment();

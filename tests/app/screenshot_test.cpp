@@ -33,6 +33,9 @@ constexpr int kWidth = 540;
 constexpr int kHeight = 960;
 constexpr int kFrames = 30;
 
+/// The programs a start keeps in the cache: three mesh programs, the particles' and the UI's.
+constexpr std::size_t kPrograms = 5;
+
 /// The inode of each file in `dir`: a file stored again (a new file renamed over the old) gets a
 /// new one.
 std::map<std::string, ino_t> inodes_in(const std::filesystem::path& dir) {
@@ -208,7 +211,7 @@ TEST(Screenshot, ProgramsKeptInTheCacheFolderDrawTheSameImage) {
   const std::string cache = temp_dir() + "/cache";
   const std::filesystem::path programs = std::filesystem::path(cache) / "round-rush" / "programs";
   auto count_files = [&] {
-    int n = 0;
+    std::size_t n = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(programs)) ++n;
     return n;
   };
@@ -218,7 +221,7 @@ TEST(Screenshot, ProgramsKeptInTheCacheFolderDrawTheSameImage) {
     const RunResult r = round_rush(env, shot_args(file));
     ASSERT_EQ(r.status, 0) << run << ": " << r.output;
     ASSERT_TRUE(std::filesystem::is_directory(programs)) << run;
-    EXPECT_EQ(count_files(), 4) << run << ": one file per program";
+    EXPECT_EQ(count_files(), kPrograms) << run << ": one file per program";
     const SpriteRef shot = SpriteFactory::load(file);
     ASSERT_TRUE(shot) << run;
     expect_same_image(*shot, offscreen_shot());
@@ -245,10 +248,10 @@ TEST(Screenshot, AStartOnOneCoreKeepsProgramsBesideThoseOfStartsOnMore) {
     std::size_t files;  // programs kept after the start
     bool writes;        // whether the start stores any program
   } starts[] = {
-      {"on every core", env, 4, true},
-      {"on one core", one_core, 8, true},
-      {"on every core again", env, 8, false},
-      {"on one core again", one_core, 8, false},
+      {"on every core", env, kPrograms, true},
+      {"on one core", one_core, 2 * kPrograms, true},
+      {"on every core again", env, 2 * kPrograms, false},
+      {"on one core again", one_core, 2 * kPrograms, false},
   };
   std::map<std::string, ino_t> kept;
   for (const auto& start : starts) {

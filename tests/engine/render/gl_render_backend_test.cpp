@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "engine/platform/sdl_window.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl_render_backend.h"
+#include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_effect.h"
 #include "engine/render/renderer.h"
@@ -135,6 +137,60 @@ TEST(GlRenderBackend, PatternsLayTheirSecondColourOverPartOfTheSurface) {
     EXPECT_GE(blue, c.min_share) << static_cast<int>(c.pattern);
     EXPECT_LE(blue, c.max_share) << static_cast<int>(c.pattern);
     EXPECT_GT(red + blue, 0.9f) << "only the two colours show";
+  }
+}
+
+TEST(GlRenderBackend, FlatFacesLitOncePerFaceShadeAsThePerPixelLightDoes) {
+  // Boxes and planes without a pattern are lit once per face; with a pattern (here one of no
+  // colour at all) they are lit per pixel. Both must show the same picture.
+  struct Case {
+    const char* name;
+    PrimitiveType mesh;
+    Vec3 euler, scale;
+    bool unlit;
+    float alpha;
+  };
+  const Case cases[] = {
+      {"box face on", PrimitiveType::BOX, {0, 0, 0}, {2, 2, 2}, false, 1},
+      {"box turned", PrimitiveType::BOX, {25, 40, 0}, {1.5f, 1.5f, 1.5f}, false, 1},
+      {"box squashed and turned", PrimitiveType::BOX, {30, -35, 10}, {2.5f, 0.5f, 1.2f}, false, 1},
+      {"mirrored box", PrimitiveType::BOX, {20, 30, 0}, {-1.5f, 1.5f, 1.5f}, false, 1},
+      {"plane tilted", PrimitiveType::PLANE, {-60, 20, 0}, {0.25f, 1, 0.25f}, false, 1},
+      {"unlit box", PrimitiveType::BOX, {25, 40, 0}, {1.5f, 1.5f, 1.5f}, true, 1},
+      {"see-through box", PrimitiveType::BOX, {25, 40, 0}, {1.5f, 1.5f, 1.5f}, false, 0.5f},
+  };
+  const Color base{0.9f, 0.6f, 0.3f, 1};
+  for (const Case& c : cases) {
+    auto draw = [&](bool per_pixel) {
+      GlWorld g;
+      g.renderer.ambient_color = {0.3f, 0.3f, 0.35f, 1};
+      GameObject& sun = g.w.make("Sun");
+      sun.transform().set_rotation(euler(50, -30, 0));
+      sun.add_component<Light>().intensity = 0.9f;
+      MeshRenderer& m = g.mesh(c.mesh, {0, 0, 0}, c.scale, {base.r, base.g, base.b, c.alpha});
+      m.transform().set_local_euler_angles(c.euler);
+      m.material.unlit = c.unlit;
+      if (per_pixel) {
+        m.material.pattern = Pattern::STRIPES;
+        m.material.pattern_color = {0, 0, 1, 0};
+      }
+      return g.shot();
+    };
+    const Sprite per_face = draw(false), per_pixel = draw(true);
+    int differing = 0, worst = 0, shaded = 0;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        const Rgb a = at(per_face, x, y), b = at(per_pixel, x, y);
+        const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+        differing += d > 0;
+        worst = std::max(worst, d);
+        shaded += !near(a, Color::white(), 0) && !near(a, base, 1);
+      }
+    EXPECT_LE(worst, 1) << c.name << ": " << differing << " pixels differ";
+    if (c.unlit)
+      EXPECT_EQ(shaded, 0) << c.name << ": shows its own colour";
+    else
+      EXPECT_GT(shaded, kSize * kSize / 20) << c.name << ": lit";
   }
 }
 
@@ -386,7 +442,7 @@ TEST(GlRenderBackend, ProgramsKeptForTheNextStartDrawTheSameAndDamagedOnesAreBui
   };
   const Sprite compiled = draw();
   const auto stored = inodes_in(programs);
-  ASSERT_EQ(stored.size(), 4u) << "two mesh programs, the particles' and the UI's";
+  ASSERT_EQ(stored.size(), 5u) << "three mesh programs, the particles' and the UI's";
 
   const Sprite cached = draw();
   EXPECT_EQ(cached.rgba, compiled.rgba) << "programs taken from the cache draw the same";
