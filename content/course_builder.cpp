@@ -235,6 +235,19 @@ GameObject& piece_catch(Scene& s, Transform& e, const std::string& name, const G
                      {size.x + 2 * kPieceCatchSide, kPieceCatchThickness, size.z}, rot);
 }
 
+// The catch volume behind the start, as close under the first floor as its own: a racer who turns
+// round and runs off the back of the start is caught as soon as one who runs off a side.
+GameObject& start_catch(Scene& s, Transform& e, const GameObject& floor) {
+  const Transform& f = floor.transform();
+  const Vec3 size = f.local_scale();
+  const engine::Quat rot = f.local_rotation();
+  const Vec3 centre =
+      f.local_position() + rot * Vec3{0, size.y / 2 - kPieceCatchBelow - kPieceCatchThickness / 2,
+                                      -(size.z + kPieceCatchSide) / 2};
+  return trigger_box(s, e, "Catch_Behind", "Obstacle_Trigger", centre,
+                     {size.x + 2 * kPieceCatchSide, kPieceCatchThickness, kPieceCatchSide}, rot);
+}
+
 // The catch volume of a gap: where the floor would be, so a jump that falls short is caught as
 // soon as it drops below the edges.
 GameObject& gap_catch(Scene& s, Transform& e, const std::string& name, const ElementSettings& el) {
@@ -527,6 +540,8 @@ BuiltCourse CourseBuilder::build(Scene& s, const CourseSettings& c, std::string 
           &piece_catch(s, et, "Catch_" + std::to_string(k), *piece_floors[k]));
     }
     if (el.piece == PieceKind::GAP) out.catch_volumes.push_back(&gap_catch(s, et, "Catch", el));
+    if (i == 0 && !piece_floors.empty())
+      out.catch_volumes.push_back(&start_catch(s, et, *piece_floors[0]));
 
     auto n = [](const char* kind, std::size_t k) {
       return std::string(kind) + "_" + std::to_string(k);

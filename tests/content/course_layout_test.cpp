@@ -112,6 +112,16 @@ TEST(CourseLayout, CatchVolumesLieCloseUnderTheFloorsAndNeverOverOne) {
         EXPECT_TRUE(caught) << where << ": nothing catches a fall at " << engine::to_string(p);
       }
     }
+    // So is one who turns round at the start and runs off the back of the first floor.
+    const engine::GameObject& first = *c.built.floors.front();
+    const float behind = -0.5f - 2.0f / first.transform().local_scale().z;
+    for (const float fx : {-0.5f, 0.0f, 0.5f}) {
+      const Vec3 p = on_top(first, fx, behind, -1.5f);
+      bool caught = false;
+      for (const engine::GameObject* k : c.built.catch_volumes) caught = caught || inside(*k, p);
+      EXPECT_TRUE(caught) << c.name << ": nothing catches a fall off the start at "
+                          << engine::to_string(p);
+    }
   }
 }
 
