@@ -13,22 +13,18 @@
 #include "content/json_check.h"
 #include "content/racing_line.h"
 #include "engine/storage/json.h"
+#include "game/flow/round_table.h"
 
 namespace content {
 
 int spawn_points_needed(int round) {
-  switch (round) {
-    case -1:
-      return 1;
-    case 0:
-      return 16;
-    case 1:
-      return 12;
-    case 2:
-      return 8;
-    default:
-      return 5;
-  }
+  // A seat for each racer of the round as the game's round table sets it (the shipped
+  // assets/round_table.json holds the same rounds): the tutorial races the player alone, and a
+  // round past the table's last is raced like the final.
+  static const game::RoundTable table;
+  if (round < 0) return 1;
+  const std::size_t last = table.rounds.size() - 1;
+  return table.rounds[std::min(static_cast<std::size_t>(round), last)].bots + 1;
 }
 
 namespace {

@@ -247,7 +247,8 @@ struct CourseSettings {
   std::vector<ElementSettings> elements;
 };
 
-/// Spawn points a round needs: 1 + its bot count (tutorial -1: 1, rounds 0–3: 16, 12, 8, 5).
+/// Spawn points a round needs: 1 + its bot count in the default round table (tutorial -1: 1,
+/// rounds 0–3: 16, 12, 8, 5; a later round: the final's).
 int spawn_points_needed(int round);
 
 }  // namespace content

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/flow/round_table.h"
+
 #include <cmath>
 #include <optional>
 #include <sstream>
@@ -30,6 +32,16 @@ TEST(CourseFile, EveryShippedCoursePassesTheCheck) {
   EXPECT_EQ(content::check_courses({}, out, err), 0) << err.str();
   EXPECT_EQ(err.str(), "");
   EXPECT_EQ(content::shipped_course_files().size(), 6u);
+}
+
+TEST(CourseFile, ARoundNeedsASeatForEachOfItsRacers) {
+  const game::RoundTable table;
+  EXPECT_EQ(content::spawn_points_needed(-1), 1) << "the tutorial races the player alone";
+  for (std::size_t i = 0; i < table.rounds.size(); ++i)
+    EXPECT_EQ(content::spawn_points_needed(static_cast<int>(i)), table.rounds[i].bots + 1) << i;
+  EXPECT_EQ(content::spawn_points_needed(static_cast<int>(table.rounds.size()) + 2),
+            table.rounds.back().bots + 1)
+      << "a round past the table is raced like the final";
 }
 
 TEST(CourseFile, ShippedCoursesNeedTheirRoundsSpawnPoints) {
