@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "game/flow/round_table.h"
-
 #include <cmath>
 #include <optional>
 #include <sstream>
@@ -20,6 +18,7 @@
 #include "game/course/bullet_controller.h"
 #include "game/course/rotate_obstacle.h"
 #include "game/flow/level_element.h"
+#include "game/flow/round_table.h"
 #include "small_course.h"
 #include "test_world.h"
 
