@@ -29,7 +29,8 @@ if [ "${1:-}" = "--web" ]; then
 fi
 
 ./tools/setup.sh >&2
-jobs=$(nproc 2>/dev/null || echo 2)
+# CMAKE_BUILD_PARALLEL_LEVEL caps the build's parallel jobs (default: every core).
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs" --target round-rush >&2
 exec ./build/app/round-rush "$@"

@@ -4,7 +4,8 @@
 # runs once over each file of its seed corpus, so a crash found once stays fixed (./test.sh does
 # this). New inputs go to build-fuzz/corpus/<target>/, crashing ones to build-fuzz/crashes/.
 # One input that runs longer than RR_FUZZ_TIMEOUT seconds (default 10) counts as a hang and fails
-# the run, in both modes (libFuzzer's -timeout).
+# the run, in both modes (libFuzzer's -timeout). RR_FUZZ_JOBS sets the build's parallel jobs
+# (default: every core) and RR_FUZZ_BUILD_DIR its folder.
 #   tools/fuzz.sh [SECONDS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +20,7 @@ timeout=${RR_FUZZ_TIMEOUT:-10}
 case "$timeout" in
   '' | *[!0-9]* | 0) echo "fuzz.sh: RR_FUZZ_TIMEOUT must be a whole number of seconds above 0, not '$timeout'" >&2; exit 2 ;;
 esac
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${RR_FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is missing (tools/setup.sh installs it)" >&2; exit 2; }
 if [ ! -f "$build/build.ninja" ]; then
