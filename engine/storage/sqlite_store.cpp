@@ -54,6 +54,12 @@ std::string read_only_reason(const std::filesystem::path& file) {
   }
   if (::access(dir.c_str(), W_OK) != 0)
     return "its folder " + dir + " is read-only, so progress could not be saved";
+  // A log or its index another program left read-only lets the file be read but no write in.
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const std::string log_file = file.string() + suffix;
+    if (::access(log_file.c_str(), F_OK) == 0 && ::access(log_file.c_str(), W_OK) != 0)
+      return "its log file " + log_file + " is read-only, so progress could not be saved";
+  }
   // The file is writable, yet SQLite will only read it: the header's format versions (bytes 18
   // and 19, 1 or 2 in any file SQLite writes) say a newer format or damage.
   std::ifstream in(file, std::ios::binary);
@@ -98,11 +104,21 @@ class StatementUse {
   sqlite3_stmt* s_;
 };
 
+// What a failed query said: SQLite's reason and whether it was refused as read-only.
+struct QueryError {
+  std::string text;
+  bool read_only = false;
+  void take(sqlite3* db) {
+    text = error_text(db);
+    read_only = (sqlite3_extended_errcode(db) & 0xff) == SQLITE_READONLY;
+  }
+};
+
 // Runs a statement that returns at most one text row; false with `error` set when it fails.
-bool query_text(sqlite3* db, const char* sql, std::string& row, std::string& error) {
+bool query_text(sqlite3* db, const char* sql, std::string& row, QueryError& error) {
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-    error = error_text(db);
+    error.take(db);
     return false;
   }
   const int rc = sqlite3_step(stmt);
@@ -111,14 +127,55 @@ bool query_text(sqlite3* db, const char* sql, std::string& row, std::string& err
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
     row = text ? text : "";
   }
-  if (!ok) error = error_text(db);
+  if (!ok) error.take(db);
   sqlite3_finalize(stmt);
   return ok;
+}
+
+// Why the file's "kv" is not the key-value table the store needs, in `problem` (empty when it is
+// or there is none yet); false when the query fails.
+bool check_kv_shape(sqlite3* db, std::string& problem, QueryError& error) {
+  std::string row;
+  if (!query_text(db, "SELECT type FROM sqlite_master WHERE name = 'kv' COLLATE NOCASE", row,
+                  error))
+    return false;
+  if (!row.empty() && row != "table") {
+    problem = "it holds " + (row == "index" ? std::string("an ") : std::string("a ")) + row +
+              " named kv where the key-value table belongs";
+    return true;
+  }
+  if (row != "table") return true;
+  for (const char* sql : {kGetSql, kSetSql, kRemoveSql}) {
+    sqlite3_stmt* probe = nullptr;
+    const bool usable = sqlite3_prepare_v2(db, sql, -1, &probe, nullptr) == SQLITE_OK;
+    const std::string why = usable ? "" : error_text(db);
+    sqlite3_finalize(probe);
+    if (!usable) {
+      problem = "its key-value table is not usable (" + why + ")";
+      return true;
+    }
+  }
+  return true;
+}
+
+enum class WriteProbe { WRITES, READ_ONLY, FAILED };
+
+// Begins a write transaction and rolls it back, writing nothing. Any refusal but a read-only one
+// (a writer of another program holding the file) is left to the saves, as before the probe.
+WriteProbe probe_write(sqlite3* db, QueryError& error) {
+  std::string row;
+  if (!query_text(db, "BEGIN IMMEDIATE", row, error))
+    return error.read_only ? WriteProbe::READ_ONLY : WriteProbe::WRITES;
+  return query_text(db, "ROLLBACK", row, error) ? WriteProbe::WRITES : WriteProbe::FAILED;
 }
 
 }  // namespace
 
 std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file) {
+  return open(file, false);
+}
+
+std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file, bool again) {
   const std::string where = file.string();
   auto failure = [&](const std::string& why) {
     // However SQLite words it, a start on a disk with no room left is a full disk.
@@ -162,44 +219,46 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::filesystem::path& file
   };
   if (rc != SQLITE_OK) throw fail(db ? error_text(db) : one_line(sqlite3_errstr(rc)));
   sqlite3_busy_timeout(db, 2000);
+  // A query SQLite refuses as a write to a read-only database (its folder or a log is
+  // read-only) is explained as a read-only file is.
+  std::string row;
+  QueryError error;
+  auto query_failed = [&] { return fail(error.read_only ? read_only_reason(file) : error.text); };
 
   // Reading the header comes first: a file that is not a database is reported before any
   // statement that could write to it runs.
-  std::string row, error;
-  if (!query_text(db, "PRAGMA schema_version", row, error)) throw fail(error);
+  if (!query_text(db, "PRAGMA schema_version", row, error)) throw query_failed();
   if (sqlite3_db_readonly(db, "main") == 1) throw fail(read_only_reason(file));
-  if (!query_text(db, "PRAGMA quick_check", row, error)) throw fail(error);
+  if (!query_text(db, "PRAGMA quick_check", row, error)) throw query_failed();
   if (row != "ok") throw fail("the database is damaged (" + one_line(row) + ")");
   // A "kv" of another shape (a database that is not ours) is refused here, before the switch to
   // WAL below rewrites the header: a refused file stays byte for byte as it was.
-  row.clear();
-  if (!query_text(db, "SELECT type FROM sqlite_master WHERE name = 'kv' COLLATE NOCASE", row,
-                  error))
-    throw fail(error);
-  if (!row.empty() && row != "table")
-    throw fail("it holds " + (row == "index" ? std::string("an ") : std::string("a ")) + row +
-               " named kv where the key-value table belongs");
-  if (row == "table") {
-    for (const char* sql : {kGetSql, kSetSql, kRemoveSql}) {
-      sqlite3_stmt* probe = nullptr;
-      const bool usable = sqlite3_prepare_v2(db, sql, -1, &probe, nullptr) == SQLITE_OK;
-      const std::string why = usable ? "" : error_text(db);
-      sqlite3_finalize(probe);
-      if (!usable) throw fail("its key-value table is not usable (" + why + ")");
-    }
-  }
+  std::string foreign;
+  if (!check_kv_shape(db, foreign, error)) throw query_failed();
+  if (!foreign.empty()) throw fail(foreign);
 
   // WAL with a full sync on every commit: a crash or a power cut leaves the last committed value.
-  if (!query_text(db, "PRAGMA journal_mode=WAL", row, error)) throw fail(error);
+  if (!query_text(db, "PRAGMA journal_mode=WAL", row, error)) throw query_failed();
   if (row != "wal")
     log().warning("the store " + where + " runs in journal mode \"" + row +
                   "\" (WAL is not available here); writes stay atomic");
-  if (!query_text(db, "PRAGMA synchronous=FULL", row, error)) throw fail(error);
+  if (!query_text(db, "PRAGMA synchronous=FULL", row, error)) throw query_failed();
   if (!query_text(
           db,
           "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID",
           row, error))
-    throw fail(error);
+    throw query_failed();
+  // Whether a write can go in at all, found now rather than at the first save: a log or index
+  // another program left read-only lets the file be read and refuses every write. SQLite gives
+  // such files, when empty, the database's permissions as it opens them, so a second open
+  // usually writes; past that the store is refused like a read-only file.
+  const WriteProbe probe = probe_write(db, error);
+  if (probe == WriteProbe::FAILED || (probe == WriteProbe::READ_ONLY && again))
+    throw query_failed();
+  if (probe == WriteProbe::READ_ONLY) {
+    (void)fail(error.text);
+    return open(file, true);
+  }
 
   std::unique_ptr<SqliteStore> store(new SqliteStore(file, db, std::move(lock)));
   store->prepare_statements();

@@ -19,9 +19,10 @@ class SqliteStore final : public KeyValueStore {
  public:
   /// Opens (or creates) the database at `file`, holding the advisory lock `<file>.lock` while
   /// open. Throws StorageError with one line naming the file when another process holds the lock,
-  /// or the file cannot be opened, is not a database, is damaged, is read-only or has a `kv` of
-  /// another shape; the file is then left byte for byte as it was (and no lock file is left
-  /// behind). The parent directory must exist.
+  /// or the file cannot be opened, is not a database, is damaged, cannot be written (the file, its
+  /// folder or a log another program left is read-only) or has a `kv` of another shape; the file is
+  /// then left byte for byte as it was (and no lock file is left behind). The parent directory must
+  /// exist.
   static std::unique_ptr<SqliteStore> open(const std::filesystem::path& file);
   ~SqliteStore() override;
 
@@ -42,6 +43,8 @@ class SqliteStore final : public KeyValueStore {
 
  private:
   SqliteStore(std::filesystem::path path, sqlite3* db, std::unique_ptr<FileLock> lock);
+  /// `open`; `again` for its second try after a write was refused as read-only.
+  static std::unique_ptr<SqliteStore> open(const std::filesystem::path& file, bool again);
   void prepare_statements();
   void checkpoint();
   [[noreturn]] void fail_read(std::string_view what) const;

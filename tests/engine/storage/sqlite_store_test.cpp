@@ -229,6 +229,67 @@ TEST(SqliteStore, ARefusedReadOnlyFileLeavesNothingBehindAndOpensOnceWritable) {
   });
 }
 
+TEST(SqliteStore, WhatCannotBeWrittenIsSaidAtTheOpenAndWhatAnotherProgramLeftIsKept) {
+  // What makes the store unwritable, and what the open must say (empty: it opens and saves).
+  enum class Place { FOLDER, EMPTY_LOGS, FILLED_INDEX };
+  const struct {
+    Place place;
+    const char* what;
+    const char* says;
+  } cases[] = {
+      {Place::FOLDER, "a read-only folder", "/store is read-only, so progress could not be saved"},
+      // As an earlier version left them after refusing a read-only file: SQLite gives empty ones
+      // the file's permissions as it opens them, and the second try writes.
+      {Place::EMPTY_LOGS, "an empty log and index left read-only", ""},
+      {Place::FILLED_INDEX, "an index with content left read-only",
+       "profile.db-shm is read-only, so progress could not be saved"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const fs::path folder = dir / "store";  // made by the ordinary user, who may change it
+    const fs::path file = folder / "profile.db";
+    as_ordinary_user(dir.path(), [&] {
+      fs::create_directory(folder);
+      SqliteStore::open(file)->set("user_data", "saved");
+      const auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+      for (const char* suffix : {"-wal", "-shm"}) {
+        if (c.place == Place::FOLDER) break;
+        const fs::path log_file = file.string() + suffix;
+        write_file(log_file, c.place == Place::FILLED_INDEX && std::string(suffix) == "-shm"
+                                 ? std::string(32768, '\0')
+                                 : std::string());
+        fs::permissions(log_file, read_only);
+      }
+      if (c.place == Place::FOLDER) fs::permissions(folder, read_only | fs::perms::owner_exec);
+      const auto names_before = names_in(folder);
+      const std::string bytes_before = read_file(file);
+      std::string refused;
+      try {
+        auto store = SqliteStore::open(file);
+        if (!store->set("user_data", "saved again")) {
+          std::fprintf(stderr, "opened, but the write failed: %s\n", store->write_error().c_str());
+          return 1;
+        }
+        if (store->get("user_data", "") != "saved again") return 2;
+      } catch (const StorageError& e) {
+        refused = e.what();
+      }
+      fs::permissions(folder, fs::perms::owner_all);
+      if (*c.says == 0) {
+        if (!refused.empty()) std::fprintf(stderr, "refused: %s\n", refused.c_str());
+        return refused.empty() ? 0 : 3;
+      }
+      if (refused.find(c.says) == std::string::npos) {
+        std::fprintf(stderr, "said: %s\n", refused.empty() ? "(opened)" : refused.c_str());
+        return 4;
+      }
+      // Refused, the store is as it was: the file, and what another program left beside it.
+      return read_file(file) == bytes_before && names_in(folder) == names_before ? 0 : 5;
+    });
+  }
+}
+
 TEST(SqliteStore, AFullDiskAtStartIsCalledAFullDisk) {
   if (geteuid() != 0) GTEST_SKIP() << "a small file system of its own needs root";
   TempDir dir;
