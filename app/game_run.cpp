@@ -1,5 +1,7 @@
 #include "app/game_run.h"
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -387,6 +389,32 @@ int run_window(const Options& o, std::optional<InputScript>& script, RunReport& 
   return status;
 }
 
+/// `text` broken into lines of at most `width` characters at blanks (a longer word, a path, is
+/// cut), so that a system dialog, which breaks lines only where the text does, fits the screen.
+std::string wrapped(const std::string& text, std::size_t width) {
+  std::string out;
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t stop = std::min(text.find('\n', start), text.size());
+    std::string line;
+    for (std::size_t at = start; at < stop;) {
+      const std::size_t end = std::min(text.find(' ', at), stop);
+      std::string word = text.substr(at, end - at);
+      at = end + 1;
+      if (word.empty()) continue;
+      if (!line.empty() && line.size() + 1 + word.size() > width) {
+        out += line + '\n';
+        line.clear();
+      }
+      for (; word.size() > width; word.erase(0, width)) out += word.substr(0, width) + '\n';
+      line += (line.empty() ? "" : " ") + word;
+    }
+    out += line;
+    if (stop < text.size()) out += '\n';
+    start = stop + 1;
+  }
+  return out;
+}
+
 /// A headless run stops at the end of the frame a SIGINT or SIGTERM arrives in, and still writes
 /// its report (a window hears of them through SDL, as a close).
 void stop_on_signals() {
@@ -456,9 +484,13 @@ int run_game(const Options& o, Teardown teardown) {
     // (not in runs that drive themselves, which no one is there to dismiss).
     const bool attended =
         !o.autopilot && o.script.empty() && o.screenshot.empty() && !o.frames && !o.seconds;
-    if (!o.headless && attended)
+    if (!o.headless && attended) {
+      std::string why = e.what();
+      if (!why.empty())
+        why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
       engine::show_error_box("Round Rush cannot start",
-                             std::string(e.what()) + "\n\nYour saved progress was not changed.");
+                             wrapped(why + "\n\nYour saved progress was not changed.", 56));
+    }
     return 1;
   }
   const auto& profile = *loaded;
