@@ -187,8 +187,18 @@ TEST(CourseBounds, FilesThatAreNoCourseSayWhatTheyAre) {
     while (huge.size() < 2 * 1024 * 1024) huge += R"({"at": [0, 1, 5]},)";
     write_file(dir / "huge.json", huge + "]}]}");
   }
+  {
+    // A round nested 100,000 levels deep: under the size limit, and once a crash of the reader.
+    std::string deep = small_course().dump();
+    const std::string round = "\"round\":" + small_course()["round"].dump();
+    ASSERT_NE(deep.find(round), std::string::npos);
+    deep.replace(deep.find(round), round.size(),
+                 "\"round\":" + std::string(100000, '[') + std::string(100000, ']'));
+    write_file(dir / "deep.json", deep);
+  }
   const std::string folder = (dir / "folder.json").string();
   const std::string huge = (dir / "huge.json").string();
+  const std::string deep = (dir / "deep.json").string();
   struct FileCase {
     std::string path;
     std::string error;
@@ -197,6 +207,7 @@ TEST(CourseBounds, FilesThatAreNoCourseSayWhatTheyAre) {
       {folder, folder + ": is a directory, not a course file"},
       {huge, huge + ": /: the file is larger than 1024 KB; no course needs that much"},
       {"/dev/zero", "/dev/zero: /: the file is larger than 1024 KB; no course needs that much"},
+      {deep, deep + ": /: not valid JSON: values are nested deeper than 64 levels"},
   };
   for (const FileCase& c : cases) {
     const auto r = content::CourseFile::read(c.path);
