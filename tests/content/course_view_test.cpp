@@ -73,14 +73,17 @@ bool inside(const engine::GameObject& go, Vec3 p, float margin) {
          std::fabs(local.z) * scale.z <= half.z * scale.z + margin;
 }
 
-/// The highest top, at most `below`, of the floors of `c` straight under the world point `p`, or
-/// NaN when there is none.
-float floor_top_under(const content::BuiltCourse& c, Vec3 p, float below) {
+/// The highest top, at most `below`, of the floors of `c` straight under the world point `p` (or
+/// within `reach` of being under it, as a body that still rests on a floor's edge), or NaN when
+/// there is none.
+float floor_top_under(const content::BuiltCourse& c, Vec3 p, float below, float reach = 0) {
   float top = std::numeric_limits<float>::quiet_NaN();
   for (const engine::GameObject* floor : c.floors) {
     const engine::Transform& t = floor->transform();
     const Vec3 local = t.inverse_transform_point(p);
-    if (std::fabs(local.x) > 0.5f || std::fabs(local.z) > 0.5f) continue;
+    const Vec3 scale = t.local_scale();
+    if (std::fabs(local.x) > 0.5f + reach / scale.x || std::fabs(local.z) > 0.5f + reach / scale.z)
+      continue;
     const float y = t.transform_point({local.x, 0.5f, local.z}).y;
     if (y <= below && !(y <= top)) top = y;
   }
@@ -89,7 +92,7 @@ float floor_top_under(const content::BuiltCourse& c, Vec3 p, float below) {
 
 /// One round on course `index` of the shipped files (as round 0 against 15 bots; the tutorial's
 /// course as the tutorial), the player's character driven by the autopilot with seed `seed`. The
-// falls of every racer are timed too.
+/// falls of every racer are timed too.
 ViewCount race(std::size_t index, std::uint64_t seed) {
   auto net = std::make_shared<engine::ads::TestAdNetwork>();
   AdNetworkScope scope{net};
@@ -122,10 +125,11 @@ ViewCount race(std::size_t index, std::uint64_t seed) {
   ViewCount count;
   const float end = w.scene.time().time() + 200;
   // Every racer's falls off the track: the top of the floor it was last over, and when (negative:
-  // not yet) its feet sank below that height with no floor under them, and where.
+  // not yet) its feet sank below that height clear of every floor's edge, and where.
   struct Faller {
     const game::PlayerController* who;
-    float feet;  // from the body's centre down to its soles
+    float feet;    // from the body's centre down to its soles
+    float radius;  // how far past a floor's edge its body can still rest on it
     bool was_racing = false;
     float track_top = 0;
     float left_at = -1;
@@ -133,8 +137,8 @@ ViewCount race(std::size_t index, std::uint64_t seed) {
   };
   std::vector<Faller> fallers;
   auto add_faller = [&](const game::PlayerController& pc) {
-    fallers.push_back(
-        {&pc, pc.game_object().get_component<engine::CapsuleCollider>()->world_height() / 2});
+    const auto* capsule = pc.game_object().get_component<engine::CapsuleCollider>();
+    fallers.push_back({&pc, capsule->world_height() / 2, capsule->world_radius()});
   };
   add_faller(*g.player);
   for (const auto& bot : g.match->bots_manager->get_player_bots()) add_faller(*bot);
@@ -154,14 +158,16 @@ ViewCount race(std::size_t index, std::uint64_t seed) {
         }
       }
       const Vec3 p = f.who->rigidbody->position();
-      const float top = floor_top_under(course, p, p.y - f.feet + 0.5f);
+      const float top = floor_top_under(course, p, p.y - f.feet + 0.5f, f.radius);
       if (s != game::PlayerState::GO) {
         f.left_at = -1;
         f.track_top = p.y;
       } else if (!std::isnan(top)) {
         f.left_at = -1;
         f.track_top = top;
-      } else if (f.left_at < 0 && p.y - f.feet < f.track_top - kSunk) {
+      } else if (p.y - f.feet >= f.track_top - kSunk) {
+        f.left_at = -1;  // thrown up over the track's height: not falling below it yet
+      } else if (f.left_at < 0) {
         f.left_at = now;
         f.left_where = p;
       }
@@ -212,9 +218,9 @@ TEST(CourseView, TheTrackAheadIsOnScreenAndTheCameraAboveTheFloorsOnEveryCourse)
   for (std::size_t k = 0; k < files.size(); ++k) {
     ViewCount total;
     bool finished = false;
-    // Seeds until the autopilot has raced the course to its finish once (a round can also end
-    // with the slots filled or the lives spent), every frame of every round counted.
-    for (std::uint64_t seed = 1; seed <= 4 && !finished; ++seed) {
+    // Eight rounds, every frame of each counted; the autopilot must reach the finish in one at
+    // least (a round can also end with the slots filled or the lives spent).
+    for (std::uint64_t seed = 1; seed <= 8; ++seed) {
       const ViewCount c = race(k, seed);
       total.frames += c.frames;
       total.off_track += c.off_track;
@@ -227,7 +233,7 @@ TEST(CourseView, TheTrackAheadIsOnScreenAndTheCameraAboveTheFloorsOnEveryCourse)
         total.longest_fall = c.longest_fall;
         total.longest_where = c.longest_where;
       }
-      finished = c.finished;
+      finished = finished || c.finished;
     }
     std::printf(
         "%-28s %6d frames raced (%d knocked out or off the track), %d with the track ahead off "
@@ -240,7 +246,8 @@ TEST(CourseView, TheTrackAheadIsOnScreenAndTheCameraAboveTheFloorsOnEveryCourse)
     EXPECT_EQ(total.off_screen, 0) << files[k] << ": " << total.first_off;
     EXPECT_EQ(total.in_geometry, 0) << files[k] << ": " << total.first_inside;
     // The rig follows a fall no further than a little below the track: a body off its edge is
-    // taken within about half a second, one hung on a gap's far edge slides down it for longer.
+    // taken within about half a second; one a hit throws far out past the side falls for longer
+    // (0.9 s, once in twenty rounds of Volcano Summit).
     EXPECT_LT(total.longest_fall, 1.0f)
         << files[k] << ": a racer sank below the track at " << total.longest_where << " and fell "
         << total.longest_fall << " s before a catch volume took it";
