@@ -54,6 +54,8 @@ void main() {
 }
 )";
 
+// What this program reads without patterns (v_normal, v_color, v_params.z) is the shape the UI
+// program's fragment inputs copy (see kUiVertex): a change here wants the same change there.
 const char* const kMeshFragment = R"(
 in vec3 v_normal;
 in vec3 v_local;
@@ -156,27 +158,37 @@ void main() {
 }
 )";
 
+// The UI's fragment inputs have the shape of the plain mesh program's (a vec3, a vec4 and a flat
+// vec3 of which only z is read): Mesa's software driver builds a triangle-setup routine for each
+// shape of fragment inputs at its first draw in every process (it keeps none between runs, some
+// 4 ms each), so the first frame, which draws with these two programs, builds one instead of two.
+// The extra components carry 1 and 0, which leave every pixel as it was; they come from a uniform
+// that is always 0, so the linker cannot fold them away (and the shape with them).
 extern const char* const kUiVertex = R"(
 in vec2 a_position;
 in vec2 a_uv;
 in vec4 a_color;
 uniform vec2 u_screen_size;
-out vec2 v_uv;
+uniform float u_zero;
+out vec3 v_uv;
 out vec4 v_color;
+flat out vec3 v_flags;
 void main() {
-  v_uv = a_uv;
+  v_uv = vec3(a_uv, 1.0 + u_zero);
   v_color = a_color;
+  v_flags = vec3(u_zero);
   gl_Position = vec4(a_position / u_screen_size * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
 extern const char* const kUiFragment = R"(
-in vec2 v_uv;
+in vec3 v_uv;
 in vec4 v_color;
+flat in vec3 v_flags;
 uniform sampler2D u_texture;
 out vec4 o_color;
 void main() {
-  o_color = texture(u_texture, v_uv) * v_color;
+  o_color = mix(texture(u_texture, v_uv.xy) * v_color * v_uv.z, vec4(0.0), v_flags.z);
 }
 )";
 
