@@ -102,6 +102,16 @@ struct MeshBatch {
   std::size_t first, count;
 };
 
+// Plain colour quads of at least this many pixels are drawn from the white texture rather than
+// a page's white corner (see build_ui_vertices): the call that costs is paid back many times.
+constexpr float kLargePlainQuad = 256 * 256;
+
+/// The area of a quad in pixels.
+float quad_area(const UiQuad& q) {
+  const Vec2 d1 = q.corners[2] - q.corners[0], d2 = q.corners[3] - q.corners[1];
+  return 0.5f * std::abs(d1.x * d2.y - d1.y * d2.x);
+}
+
 // A batch of UI vertices sharing a texture and a clip.
 struct UiBatch {
   GLuint texture;
@@ -450,11 +460,14 @@ void GlRenderBackend::Impl::build_ui_vertices(const RenderFrame& f) {
         slot = &e->slot;
       else
         texture = e->texture;
-    } else {
-      // Plain colour: the opaque white corner of the page in use keeps the quad in the batch.
+    } else if (ui_batches.empty() || ui_batches.back().texture != white) {
+      // Plain colour: the opaque white corner of the page in use keeps a small quad in the batch.
+      // A large one (a backdrop, a fade over the screen) takes the 1 x 1 white texture, whose one
+      // texel a software driver samples for less than the page's filtered corner, for the same
+      // colour (the corner is a block of white texels): a fifth of the main menu's fill.
       GLuint page = ui_batches.empty() ? 0 : ui_batches.back().texture;
       Vec2 corner;
-      if (atlas.white_texel(page, corner)) {
+      if (quad_area(q) < kLargePlainQuad && atlas.white_texel(page, corner)) {
         texture = page;
         uv.fill(corner);
       }

@@ -342,6 +342,40 @@ TEST(GlRenderBackend, AtlasSpritesAndLargeOnesShowTheirOwnPixels) {
   EXPECT_EQ(g.gl->last_stats().draw_calls, 2) << "the atlas, then the big sprite";
 }
 
+TEST(GlRenderBackend, PlainQuadsLargeAndSmallShowTheirColoursInTheirOrder) {
+  // A large plain quad (a half see-through backdrop over the whole view) is drawn from the white
+  // texture; small ones from the atlas page's white corner beside the glyphs, or in the large
+  // one's call when they follow it. Each shows its colour over what was drawn before it.
+  GlWorld g;
+  g.camera.set_enabled(false);  // the UI alone, on black
+  Canvas& canvas = Canvas::create(g.w.scene, "Canvas");
+  canvas.set_scale_mode(Canvas::ScaleMode::CONSTANT_PIXEL_SIZE);
+  auto label = [&](float y) {
+    Text& t = ui_box(g.w.scene, "Label", {0, y, 128, 30}, canvas.transform())
+                  .game_object()
+                  .add_component<Text>();
+    t.text = "Ab";
+    t.font_size = 20;
+    t.color = kBlue;
+  };
+  auto plain = [&](const char* name, Rect r, Color c) {
+    ui_box(g.w.scene, name, r, canvas.transform()).game_object().add_component<Image>().color = c;
+  };
+  const Color green{0, 1, 0, 1}, yellow{1, 1, 0, 1};
+  label(90);
+  plain("UnderTheBackdrop", {10, 10, 20, 20}, kRed);
+  plain("Backdrop", {-100, -100, 400, 400}, Color{0, 0, 1, 0.5f});
+  plain("AfterTheBackdrop", {40, 10, 20, 20}, green);
+  label(60);
+  plain("AfterALabel", {70, 10, 20, 20}, yellow);
+  const Sprite img = g.shot();
+  EXPECT_TRUE(near(at(img, 100, 50), Color{0, 0, 0.5f, 1})) << "the backdrop over black";
+  EXPECT_TRUE(near(at(img, 20, 20), Color{0.5f, 0, 0.5f, 1})) << "the backdrop over red";
+  EXPECT_TRUE(near(at(img, 50, 20), green));
+  EXPECT_TRUE(near(at(img, 80, 20), yellow));
+  EXPECT_LE(g.gl->last_stats().draw_calls, 3) << "the page, the white texture, the page";
+}
+
 TEST(GlRenderBackend, AnAtlasThatGrowsKeepsWhatItHeldAndPlacesTheNewImages) {
   GlWorld g;
   g.camera.set_enabled(false);  // the UI alone
