@@ -5,8 +5,8 @@
 // clears. On a software driver the first draw builds the driver's pipeline code, which a
 // clear-only window never does.
 //
-// Usage: first_triangle [width height]   (540 x 960 by default)
-//   farm-bench --vs "build/bench/first_triangle" -- build/app/round-rush --no-save --frames 1
+// Usage: first_triangle [width height]   (540 x 960 by default); bench/README.md says how to time
+// it beside the game's start.
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
