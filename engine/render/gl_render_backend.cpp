@@ -356,6 +356,11 @@ void GlRenderBackend::Impl::submit_meshes(const RenderFrame& f) {
       std::any_of(batches.begin(), batches.end(),
                   [](const MeshBatch& b) { return b.kind.shading == PATTERNED; }) &&
       ready(mesh_programs[PATTERNED].program);
+  // Flat faces lit per pixel look the same as lit per face, and the first frame draws them so: a
+  // software driver builds a triangle-setup routine at the first draw of each program's shape of
+  // fragment inputs (and keeps none between runs), and the UI's shares the per-pixel program's
+  // (see gl_shaders), so the first frame waits for one routine instead of two.
+  const bool per_face = frames > 0 && mesh_programs[PER_FACE].program;
   for (const MeshProgram& p : mesh_programs) {
     if (!p.program) continue;
     glUseProgram(p.program);
@@ -381,7 +386,9 @@ void GlRenderBackend::Impl::submit_meshes(const RenderFrame& f) {
         glDepthMask(GL_TRUE);
       }
     }
-    const int wanted = b.kind.shading == PATTERNED && !patterns ? PER_PIXEL : b.kind.shading;
+    const bool stand_in =
+        (b.kind.shading == PATTERNED && !patterns) || (b.kind.shading == PER_FACE && !per_face);
+    const int wanted = stand_in ? PER_PIXEL : b.kind.shading;
     if (program != wanted) {
       program = wanted;
       glUseProgram(mesh_programs[program].program);

@@ -445,6 +445,40 @@ std::string refused_by_the_driver(const std::string& stored) {
 
 }  // namespace
 
+TEST(GlRenderBackend, AStartFromTheCacheDrawsItsFirstFrameOfFlatFacesAsItsNextOnes) {
+  // The first frame lights flat faces per pixel, the next ones per face (a software driver's
+  // first draw with a program is dear): with the programs compiled or taken from the cache, the
+  // two frames show the same picture.
+  TempDir dir;
+  const std::filesystem::path programs = dir / "programs";
+  struct Case {
+    const char* name;
+    PrimitiveType mesh;
+    Vec3 euler, scale;
+  };
+  const Case cases[] = {
+      {"box face on", PrimitiveType::BOX, {0, 0, 0}, {2, 2, 2}},
+      {"box turned", PrimitiveType::BOX, {25, 40, 0}, {1.5f, 1.5f, 1.5f}},
+      {"box squashed and turned", PrimitiveType::BOX, {30, -35, 10}, {2.5f, 0.5f, 1.2f}},
+      {"mirrored box", PrimitiveType::BOX, {20, 30, 0}, {-1.5f, 1.5f, 1.5f}},
+      {"plane tilted", PrimitiveType::PLANE, {-60, 20, 0}, {0.25f, 1, 0.25f}},
+  };
+  for (const Case& c : cases) {
+    for (const char* start : {"compiled", "from the cache"}) {
+      GlWorld g(programs);
+      g.renderer.ambient_color = {0.3f, 0.3f, 0.35f, 1};
+      GameObject& sun = g.w.make("Sun");
+      sun.transform().set_rotation(euler(50, -30, 0));
+      sun.add_component<Light>().intensity = 0.9f;
+      MeshRenderer& m = g.mesh(c.mesh, {0, 0, 0}, c.scale, {0.9f, 0.6f, 0.3f, 1});
+      m.transform().set_local_euler_angles(c.euler);
+      m.material.unlit = false;
+      const Sprite first = g.shot(), second = g.shot();
+      EXPECT_EQ(first.rgba, second.rgba) << c.name << ", " << start;
+    }
+  }
+}
+
 TEST(GlRenderBackend, ProgramsKeptForTheNextStartDrawTheSameAndDamagedOnesAreBuiltAgain) {
   TempDir dir;
   const std::filesystem::path programs = dir / "programs";
