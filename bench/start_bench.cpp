@@ -1,8 +1,8 @@
 // The pieces of a headless start that grow with the game's content: reading and checking the six
 // shipped courses, parsing their JSON (the game's reader against nlohmann's own parser over the
 // same text), and building the whole game scene on a fresh profile. The start itself is timed
-// from outside, as a player meets it:
-//   farm-bench -n 31 --pin N -- build/app/round-rush --headless --no-save --frames 1
+// from outside, as a player meets it (a process pinned to one core, many runs, the median):
+//   /usr/bin/time -f "%e s" taskset -c 11 build/app/round-rush --headless --no-save --frames 1
 #include <benchmark/benchmark.h>
 
 #include <fstream>
