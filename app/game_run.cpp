@@ -303,18 +303,21 @@ int play_window(const Options& o, engine::Scene& scene, Session& s, RunReport& r
   return play(o, scene, backend, s, report, &window);
 }
 
-int run_window(const Options& o, std::optional<InputScript>& script, RunReport& report) {
+int run_window(const Options& o, std::optional<InputScript>& script, RunReport& report,
+               Teardown teardown) {
   std::FILE* info = o.report == "-" ? stderr : stdout;
   // Fixed frames drawn as fast as possible would garble the sound; such runs stay silent.
   const bool fast = o.fast || !o.screenshot.empty();
   std::unique_ptr<engine::SdlWindow> window;
   int status = 0;
   {
-    engine::Scene scene;
+    auto scene_ptr = std::make_unique<engine::Scene>();
+    engine::Scene& scene = *scene_ptr;
     engine::Renderer& renderer = scene.service<engine::Renderer>();
     renderer.render_scale = o.render_scale;
     // The session lives inside the renderer's block: its scene objects go before the GL backend.
-    Session s;
+    auto session = std::make_unique<Session>();
+    Session& s = *session;
     // The scene is built while the window opens and the OpenGL driver loads, which takes as long
     // again and touches nothing of the scene. What the build prints waits for the window's line.
     // Once the window is open the scene wakes on the same thread, while the shaders load: what
@@ -382,7 +385,14 @@ int run_window(const Options& o, std::optional<InputScript>& script, RunReport& 
     if (build_failure) std::rethrow_exception(build_failure);
     if (status == 0 && !built) status = kBadCourseStatus;
     if (status == 0) status = play_window(o, scene, s, report, *window, fast);
-    renderer.set_backend(nullptr);  // its GL objects go while the context is still there
+    if (teardown == Teardown::LEFT_TO_EXIT) {
+      // Its objects are only memory now, and the backend's GL objects go with the context: the
+      // process's end frees them all at once (the sound stops and the window closes below).
+      static_cast<void>(session.release());
+      static_cast<void>(scene_ptr.release());
+    } else {
+      renderer.set_backend(nullptr);  // its GL objects go while the context is still there
+    }
   }
   engine::audio_device().use_headless();  // before the window shuts SDL down
   window.reset();
@@ -505,8 +515,8 @@ int run_game(const Options& o, Teardown teardown) {
   if (script) report.script = o.script;
   report.profile_before = profile_json();
 
-  int status =
-      o.headless ? run_headless(o, script, report, teardown) : run_window(o, script, report);
+  int status = o.headless ? run_headless(o, script, report, teardown)
+                          : run_window(o, script, report, teardown);
 
   // Progress that could not be saved is a failure of the run, whatever else went well; the
   // report then shows what the store holds. While saves succeed, that is the record in memory.

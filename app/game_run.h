@@ -7,7 +7,7 @@
 
 namespace app {
 
-/// What a headless run takes down once its frames are done.
+/// What a run takes down once its frames are done.
 enum class Teardown {
   /// Every object of the scene, in order: for tests and sanitizer builds, whose leak check sees it.
   FULL,
@@ -17,8 +17,9 @@ enum class Teardown {
 };
 
 /// Runs the game as `options` say; returns the process's exit status (0 done, 1 a failure while
-/// running, 2 a bad script found before the run). Under `Teardown::LEFT_TO_EXIT` a headless run's
-/// scene is left standing: the caller must end the process right after (`end_process`).
+/// running, 2 a bad script found before the run). Under `Teardown::LEFT_TO_EXIT` the run's scene
+/// is left standing (a window's sound is stopped and its window closed all the same): the caller
+/// must end the process right after (`end_process`).
 int run_game(const Options& options, Teardown teardown = Teardown::FULL);
 
 /// Ends the process with `status` once what it printed is flushed, skipping the destructors that

@@ -31,7 +31,13 @@ int main(int argc, char** argv) {
   const app::Options& options = parsed.options;
   if (options.check_courses)
     return content::check_courses(*options.check_courses, std::cout, std::cerr);
+#ifdef __EMSCRIPTEN__
+  // A page's frames go on after main returns: its window run is never taken down or ended here.
   if (kLeakChecked || !options.headless) return app::run_game(options);
-  // A headless run's scene is only memory once the report is written: the process's end frees it.
+#else
+  if (kLeakChecked) return app::run_game(options);
+#endif
+  // The scene is only memory once the report is written, the profile stored and the window
+  // closed: the process's end frees it.
   app::end_process(app::run_game(options, app::Teardown::LEFT_TO_EXIT));
 }
