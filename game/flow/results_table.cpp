@@ -33,6 +33,11 @@ void ResultsTable::refresh() {
   const std::vector<const RacerRecord*> order =
       standings ? standings->by_finish() : std::vector<const RacerRecord*>{};
   const int slots = standings ? standings->slots() : 0;
+  int finishers = 0;
+  for (const RacerRecord* r : order) finishers += r->place > 0 ? 1 : 0;
+  // A bot still on the course while slots are left can still go through: it is not out yet. The
+  // player's race is over once its result is shown.
+  const bool slots_left = finishers < slots;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     ResultsRow& row = rows[i];
     const bool used = i < order.size();
@@ -44,7 +49,10 @@ void ResultsTable::refresh() {
     if (row.place) row.place->text = finished ? std::to_string(r.place) : "-";
     if (row.icon) row.icon->sprite = skin_picture(skins.get(), r.skin);
     if (row.name) row.name->text = r.name;
-    if (row.time) row.time->text = finished ? format_time(r.finish_time) : "out";
+    if (row.time)
+      row.time->text = finished                                  ? format_time(r.finish_time)
+                       : !r.is_player && r.running && slots_left ? "racing"
+                                                                 : "out";
     if (row.mark) row.mark->set_active(finished && r.place <= slots);
   }
   // The final (one slot, several racers) ends on a podium.

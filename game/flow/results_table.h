@@ -25,7 +25,7 @@ struct ResultsRow {
   engine::Ref<engine::Text> place;       ///< "1", "2", … or "-" for a racer out.
   engine::Ref<engine::Image> icon;       ///< The racer's skin picture.
   engine::Ref<engine::Text> name;        ///< The racer's name.
-  engine::Ref<engine::Text> time;        ///< "12.34" seconds, or "out".
+  engine::Ref<engine::Text> time;        ///< "12.34" seconds, "racing" or "out".
   engine::Ref<engine::GameObject> mark;  ///< Shown on a qualified racer's row.
 };
 

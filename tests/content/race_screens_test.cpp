@@ -101,6 +101,9 @@ TEST_F(RaceWorld, TheTableListsTheRoundInFinishingOrderWithThePlayerHighlighted)
     } else {
       EXPECT_EQ(row.place->text, "-");
       EXPECT_FALSE(row.mark->active_self());
+      if (row.back->color != g.results_table->player_color) {
+        EXPECT_EQ(row.time->text, "racing") << "a bot still on the course can still go through";
+      }
     }
     EXPECT_TRUE(row.icon->sprite) << "every row has its racer's skin";
   }
@@ -108,6 +111,22 @@ TEST_F(RaceWorld, TheTableListsTheRoundInFinishingOrderWithThePlayerHighlighted)
   EXPECT_EQ(highlighted, 1);
   EXPECT_EQ(marked, finished);
   EXPECT_FALSE(g.results_table->podium_object->active_self()) << "a podium after the final only";
+}
+
+TEST_F(RaceWorld, OnceTheSlotsHaveFilledEveryoneWhoDidNotFinishIsOut) {
+  race(0);
+  // The player stands at the start while the bots take every slot.
+  for (int s = 0; s < 120 && g.match->gameState() == GameState::GO; ++s) w.run_seconds(1);
+  ASSERT_EQ(g.match->gameState(), GameState::LOST);
+  w.run_seconds(1);
+  ASSERT_EQ(g.match->get_winners_count(), g.match->get_winners_max());
+  int out = 0;
+  for (const std::string& row : table_texts()) {
+    if (row.rfind("- ", 0) != 0) continue;  // a finisher
+    EXPECT_EQ(row.substr(row.size() - 4), " out") << row;
+    ++out;
+  }
+  EXPECT_EQ(out, 1 + g.bots->bot_count - g.match->get_winners_max());
 }
 
 TEST_F(RaceWorld, WatchingFollowsTheLeaderSwitchesAndReturnsTheResultAsItWasPayingNothing) {
