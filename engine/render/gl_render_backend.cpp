@@ -36,6 +36,12 @@ constexpr int kGpuMeshes = kMeshKinds * kDetailLevels;
 // How far (in pixels) a coarser mesh's outline may fall inside the full one's before the full one
 // is drawn: under half a pixel an edge moves by at most one pixel's coverage.
 constexpr float kOutlineErrorPixels = 0.4f;
+// Farther than kNearDistance in front of the eye (beyond the menu's preview, 9.4 from its camera,
+// and the racers beside the player) the outline may err by more: there racers and their details
+// are small, in motion, and a third fewer triangles there saves a software driver a tenth of
+// the race frame.
+constexpr float kNearDistance = 12;
+constexpr float kFarOutlineErrorPixels = 0.75f;
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
@@ -298,9 +304,9 @@ void GlRenderBackend::Impl::batch_meshes(const RenderFrame& f) {
       if (glm::dot(p, centre) < -radius) return;
     const float w = glm::dot(w_row, centre);
     // An object around the eye (or behind it) is drawn in full.
+    const float error = w > kNearDistance ? kFarOutlineErrorPixels : kOutlineErrorPixels;
     const int level =
-        w > radius ? Mesh::detail_for(d.mesh, scale * pixels_at_unit_w / w, kOutlineErrorPixels)
-                   : 0;
+        w > radius ? Mesh::detail_for(d.mesh, scale * pixels_at_unit_w / w, error) : 0;
     const bool mirrored = (glm::determinant(axes) < 0) != view_mirrors;
     const MeshShading shading = d.pattern != Pattern::NONE                   ? PATTERNED
                                 : Mesh::primitive(d.mesh).outline_error <= 0 ? PER_FACE

@@ -239,6 +239,24 @@ TEST(GlRenderBackend, MeshesOutOfViewAreSkippedAndSmallOnesDrawnCoarser) {
     EXPECT_EQ(near(at(img, kSize / 2, kSize / 2), kRed), c.shows);
   }
 
+  // Two spheres the same size on screen, one beside the eye and one far off: the far one may
+  // err by more, and is drawn coarser; the near one as finely as ever.
+  {
+    auto drawn = [&](float distance) {
+      GlWorld g;
+      // 15 pixels per unit of the mesh: 110.9 pixels per unit at a distance of 1.
+      g.mesh(PrimitiveType::SPHERE, {0, 0, distance - 3}, Vec3(15 * distance / 110.9f), kRed);
+      const Sprite img = g.shot();
+      EXPECT_TRUE(near(at(img, kSize / 2, kSize / 2), kRed)) << distance;
+      return g.gl->last_stats().triangles;
+    };
+    const long beside = drawn(9), far_off = drawn(30);
+    EXPECT_GT(far_off, 0);
+    EXPECT_LT(far_off, beside);
+    EXPECT_EQ(beside, triangles(Mesh::primitive(PrimitiveType::SPHERE, 2)))
+        << "within 0.4 pixel of the full outline";
+  }
+
   // A sphere whose centre is just out of view still shows the part of it that is in view.
   for (float side : {-1.0f, 1.0f}) {
     GlWorld g;
