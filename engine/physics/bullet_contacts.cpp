@@ -130,27 +130,30 @@ void BulletWorld::drop_pairs(const ColliderEntry& e) {
 
 namespace {
 
-/// Calls `fn` on every active and enabled behaviour of `go` while `still` holds. Handlers may add
-/// components (those are told too) or end the contact (then the rest are not told). The object's
-/// behaviours come from its lookup cache: a trigger's stay is told every step, and testing each
-/// component's type each time cost more than the calls themselves.
+/// Calls `fn` on every active and enabled behaviour of `go` that handles contacts of `kind` while
+/// `still` holds. Handlers may add components (those are told too) or end the contact (then the
+/// rest are not told). The object's behaviours come from its lookup cache: a trigger's stay is
+/// told every step, and testing each component's type each time cost more than the calls
+/// themselves; an object none of whose behaviours handles the kind (a zone, a racer's part) is
+/// not walked at all.
 template <typename Still, typename Fn>
-void tell_object(GameObject& go, Still&& still, Fn&& fn) {
+void tell_object(GameObject& go, std::uint8_t kind, Still&& still, Fn&& fn) {
+  if (!(go.contact_kinds() & kind)) return;
   bool told = true;
   go.for_each_component<Behaviour>([&](Behaviour& b) {
     if (told && !still()) told = false;
-    if (told && b.alive() && b.is_active_and_enabled()) fn(b);
+    if (told && (b.contact_kinds() & kind) && b.alive() && b.is_active_and_enabled()) fn(b);
   });
 }
 
 /// Tells one side of a pair: the collider's own object and, if different, its body's object.
 template <typename Fn>
-void tell_side(ColliderEntry& self, ColliderEntry& other, Fn&& fn) {
+void tell_side(ColliderEntry& self, ColliderEntry& other, std::uint8_t kind, Fn&& fn) {
   auto still = [&] { return self.alive && other.alive; };
   GameObject* own = self.object;
   GameObject* body = self.body ? self.body->object : nullptr;
-  tell_object(*own, still, fn);
-  if (body && body != own && still()) tell_object(*body, still, fn);
+  tell_object(*own, kind, still, fn);
+  if (body && body != own && still()) tell_object(*body, kind, still, fn);
 }
 
 Vec3 velocity_of(const ColliderEntry& e) {
@@ -187,8 +190,8 @@ void report(const ContactPair& p, Phase phase) {
       else
         h.on_trigger_exit(other);
     };
-    tell_side(a, b, [&](Behaviour& h) { call(h, *b.collider); });
-    tell_side(b, a, [&](Behaviour& h) { call(h, *a.collider); });
+    tell_side(a, b, kTriggerContacts, [&](Behaviour& h) { call(h, *b.collider); });
+    tell_side(b, a, kTriggerContacts, [&](Behaviour& h) { call(h, *a.collider); });
     return;
   }
   if (phase == Phase::STAY) return;
@@ -200,8 +203,8 @@ void report(const ContactPair& p, Phase phase) {
     else
       h.on_collision_exit(c);
   };
-  tell_side(a, b, [&](Behaviour& h) { call(h, for_a); });
-  tell_side(b, a, [&](Behaviour& h) { call(h, for_b); });
+  tell_side(a, b, kCollisionContacts, [&](Behaviour& h) { call(h, for_a); });
+  tell_side(b, a, kCollisionContacts, [&](Behaviour& h) { call(h, for_b); });
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // BulletWorld's queries: raycasts against solid colliders on a layer mask, through the ray trees
 // (solid statics, bodies) rather than Bullet's broadphase, which also walks every trigger.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -129,8 +130,12 @@ std::optional<RaycastHit> BulletWorld::raycast(Vec3 origin, Vec3 direction, floa
   const btVector3 to = to_bt(origin + dir * length);
   if (ray_bodies_stale_) refresh_ray_bodies();
   RayCallback cb(layer_mask, from, to);
-  cb.cast(ray_bodies_, ray_stack_);
-  cb.cast(ray_statics_, ray_stack_);
+  const auto mask = static_cast<std::uint32_t>(layer_mask);
+  // Only the trees that hold something the mask sees: which hit is the nearest does not depend
+  // on the order they are walked in (equal distances go to the collider enabled first).
+  if (mask & ray_body_layers_) cb.cast(ray_bodies_, ray_stack_);
+  for (std::uint32_t layers = mask & ray_static_layers_; layers; layers &= layers - 1)
+    cb.cast(ray_statics_[static_cast<std::size_t>(std::countr_zero(layers))].tree, ray_stack_);
   if (!cb.hit) return std::nullopt;
   RaycastHit hit;
   hit.distance = cb.m_closestHitFraction * length;
@@ -162,24 +167,31 @@ constexpr int kRebuildStatics = 64;
 void BulletWorld::ray_track(ColliderEntry& e) {
   const btBroadphaseProxy* proxy =
       e.own && !e.trigger && !e.body ? e.own->getBroadphaseHandle() : nullptr;
-  if (!proxy) {
+  if (!proxy || e.layer < 0 || e.layer >= static_cast<int>(ray_statics_.size())) {
     ray_untrack(e);
     return;
   }
+  if (e.ray_leaf && e.ray_layer != e.layer) ray_untrack(e);  // its layer changed
   btDbvtVolume box = broadphase_box(*proxy);
   if (!e.ray_leaf) {
-    e.ray_leaf = ray_statics_.insert(box, e.own.get());
-    ++ray_static_changes_;
+    RayStatics& r = ray_statics_[static_cast<std::size_t>(e.layer)];
+    e.ray_leaf = r.tree.insert(box, e.own.get());
+    e.ray_layer = e.layer;
+    ++r.changes;
+    ray_static_layers_ |= 1u << e.layer;
   } else if (!same_box(e.ray_leaf->volume, box)) {
-    ray_statics_.update(e.ray_leaf, box);
+    ray_statics_[static_cast<std::size_t>(e.ray_layer)].tree.update(e.ray_leaf, box);
   }
 }
 
 void BulletWorld::ray_untrack(ColliderEntry& e) {
   if (!e.ray_leaf) return;
-  ray_statics_.remove(e.ray_leaf);
+  RayStatics& r = ray_statics_[static_cast<std::size_t>(e.ray_layer)];
+  r.tree.remove(e.ray_leaf);
+  ++r.changes;
+  if (r.tree.empty()) ray_static_layers_ &= ~(1u << e.ray_layer);
   e.ray_leaf = nullptr;
-  ++ray_static_changes_;
+  e.ray_layer = -1;
 }
 
 void BulletWorld::ray_untrack(BodyEntry& b) {
@@ -190,6 +202,7 @@ void BulletWorld::ray_untrack(BodyEntry& b) {
 
 void BulletWorld::refresh_ray_bodies() {
   ray_bodies_stale_ = false;
+  ray_body_layers_ = 0;
   for (auto& bp : bodies_) {
     BodyEntry& b = *bp;
     const btBroadphaseProxy* proxy =
@@ -203,17 +216,21 @@ void BulletWorld::refresh_ray_bodies() {
       b.ray_leaf = ray_bodies_.insert(box, b.body.get());
     else if (!same_box(b.ray_leaf->volume, box))
       ray_bodies_.update(b.ray_leaf, box);
+    for (const ColliderEntry* e : b.solids)
+      if (!e->trigger && e->layer >= 0 && e->layer < 32) ray_body_layers_ |= 1u << e->layer;
   }
-  if (ray_static_changes_ >= kRebuildStatics) {
-    ray_statics_.optimizeTopDown();
-    ray_static_changes_ = 0;
-  }
+  for (RayStatics& r : ray_statics_)
+    if (r.changes >= kRebuildStatics) {
+      r.tree.optimizeTopDown();
+      r.changes = 0;
+    }
 }
 
 void BulletWorld::tidy_ray_trees() {
   // As Bullet's broadphase keeps its own trees in shape: a pass over each per step.
   ray_bodies_.optimizeIncremental(1);
-  ray_statics_.optimizeIncremental(1);
+  for (std::uint32_t layers = ray_static_layers_; layers; layers &= layers - 1)
+    ray_statics_[static_cast<std::size_t>(std::countr_zero(layers))].tree.optimizeIncremental(1);
 }
 
 }  // namespace engine::detail

@@ -122,6 +122,7 @@ void BulletWorld::sync_poses() {
     for (ColliderEntry* e : b.colliders)
       if (e->object->layer() != e->layer) {
         e->layer = e->object->layer();
+        ray_bodies_stale_ = true;  // the layers the ray tree of bodies holds
         if (e->own) readd(e->own.get());
       }
     if (!b.remote.empty() && remote_moved(b)) continue;  // rebuilt below, triggers included

@@ -84,7 +84,8 @@ struct ColliderEntry {
     void transform_changed() override;
   } pose_watch;
   bool pose_queued = false;        // in BulletWorld::moved_statics_
-  btDbvtNode* ray_leaf = nullptr;  // a solid static's leaf in BulletWorld's ray tree
+  btDbvtNode* ray_leaf = nullptr;  // a solid static's leaf in BulletWorld's ray tree of its layer
+  int ray_layer = -1;              // the layer of that tree
 };
 
 /// The record of one enabled rigid body.
@@ -298,9 +299,16 @@ class BulletWorld {
   std::vector<ContactPair> exits_;
   std::vector<char> fresh_;  // touching_[i] began this step
 
-  btDbvt ray_statics_;          // leaves: the btCollisionObject of each solid static
-  btDbvt ray_bodies_;           // leaves: the btRigidBody of each body in Bullet
-  int ray_static_changes_ = 0;  // leaves added or removed since the static tree was rebalanced
+  /// The solid statics, one tree per layer (leaves: the btCollisionObject of each), so a ray on
+  /// a layer mask (the ground probes') walks only the colliders it can see.
+  struct RayStatics {
+    btDbvt tree;
+    int changes = 0;  // leaves added or removed since the tree was rebalanced
+  };
+  std::array<RayStatics, 32> ray_statics_;
+  std::uint32_t ray_static_layers_ = 0;  // the layers whose tree has leaves
+  btDbvt ray_bodies_;                    // leaves: the btRigidBody of each body in Bullet
+  std::uint32_t ray_body_layers_ = 0;    // the layers of the solids of the bodies in it
   bool ray_bodies_stale_ = true;
   btAlignedObjectArray<const btDbvtNode*> ray_stack_;
 };

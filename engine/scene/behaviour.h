@@ -25,6 +25,13 @@ enum TickPhase : std::uint8_t {
   kAllTickPhases = 7,
 };
 
+/// The contact calls a behaviour can take: bits of `Behaviour::contact_kinds()`.
+enum ContactKind : std::uint8_t {
+  kTriggerContacts = 1,    // on_trigger_enter, on_trigger_stay, on_trigger_exit
+  kCollisionContacts = 2,  // on_collision_enter, on_collision_exit
+  kAllContactKinds = 3,
+};
+
 /// Base of the game's behaviours and of the engine's components that need the lifecycle.
 class Behaviour : public Component {
  public:
@@ -99,6 +106,24 @@ class Behaviour : public Component {
       phases |= kLateUpdatePhase;
     return phases;
   }
+  /// The contact calls class T overrides (worked out as for the passes): the physics world tells
+  /// an object's behaviours of a contact only when one of them handles its kind.
+  std::uint8_t contact_kinds() const { return contact_kinds_; }
+  template <typename T>
+  static constexpr std::uint8_t contacts_overridden_by() {
+    static_assert(std::is_base_of_v<Behaviour, T>);
+    std::uint8_t kinds = 0;
+    using OnTrigger = void (Behaviour::*)(Collider&);
+    using OnCollision = void (Behaviour::*)(const Collision&);
+    if constexpr (!std::is_same_v<decltype(&T::on_trigger_enter), OnTrigger> ||
+                  !std::is_same_v<decltype(&T::on_trigger_stay), OnTrigger> ||
+                  !std::is_same_v<decltype(&T::on_trigger_exit), OnTrigger>)
+      kinds |= kTriggerContacts;
+    if constexpr (!std::is_same_v<decltype(&T::on_collision_enter), OnCollision> ||
+                  !std::is_same_v<decltype(&T::on_collision_exit), OnCollision>)
+      kinds |= kCollisionContacts;
+    return kinds;
+  }
 
  protected:
   /// The scene clock (frame delta, fixed delta, game time).
@@ -112,9 +137,11 @@ class Behaviour : public Component {
   template <typename T>
   static void note_tick_phases(T& b) {
     static_cast<Behaviour&>(b).tick_phases_ = phases_overridden_by<T>();
+    static_cast<Behaviour&>(b).contact_kinds_ = contacts_overridden_by<T>();
   }
   std::uint64_t wake_seq_ = 0;  // its place in the wake order (1, 2, … once awake)
   std::uint8_t tick_phases_ = kAllTickPhases;
+  std::uint8_t contact_kinds_ = kAllContactKinds;
   bool listed_ = false;  // in the scene's lists of its passes (started, enabled, not destroyed)
   bool enabled_ = true;
   bool awoken_ = false;

@@ -33,6 +33,7 @@ void GameObject::set_layer(int layer) {
 
 void GameObject::attach(std::unique_ptr<Component> c) {
   c->owner_ = this;
+  if (const auto* b = dynamic_cast<const Behaviour*>(c.get())) contact_kinds_ |= b->contact_kinds();
   Component& ref = *c;
   components_.push_back(std::move(c));
   forget_lookups();

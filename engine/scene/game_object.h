@@ -124,6 +124,9 @@ class GameObject : public Object {
 
   /// Every component on this object except the transform, in the order they were added.
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  /// The contact calls (`ContactKind` bits) some behaviour ever added to this object handles: an
+  /// object without a handler of a contact's kind need not be walked for it.
+  std::uint8_t contact_kinds() const { return contact_kinds_; }
 
   /// Walks this object and its descendants depth-first; `fn` returns false to stop. Inactive
   /// objects (and what is below them) are skipped unless `include_inactive`.
@@ -187,6 +190,7 @@ class GameObject : public Object {
   mutable std::vector<TypeLookup> type_lookups_;
   mutable std::vector<TypeMatch> type_matches_;
   std::uint64_t lookup_generation_ = 0;  // counts changes of the component list
+  std::uint8_t contact_kinds_ = 0;
 };
 
 }  // namespace engine

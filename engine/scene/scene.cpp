@@ -1,6 +1,7 @@
 #include "engine/scene/scene.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/core/log.h"
 
@@ -8,6 +9,11 @@ namespace engine {
 
 namespace {
 constexpr double kTimeEpsilon = 1e-7;
+}
+
+std::size_t Scene::next_service_slot() {
+  static std::atomic<std::size_t> next{0};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 Scene::Scene() {
@@ -34,6 +40,7 @@ Scene::~Scene() {
     for (auto& c : go->components_) c->mark_destroyed();
   }
   services_.clear();
+  service_slots_.clear();
   roots_.clear();
   objects_.clear();
   if (current_ == this) current_ = nullptr;

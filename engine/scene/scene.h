@@ -7,8 +7,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/main_thread_queue.h"
@@ -89,17 +87,21 @@ class Scene {
   /// The service of type T, created on first use with `T(Scene&)`.
   template <typename T>
   T& service() {
-    auto it = service_index_.find(typeid(T));
-    if (it != service_index_.end()) return static_cast<T&>(*services_[it->second]);
-    services_.push_back(std::make_unique<T>(*this));
-    service_index_.emplace(typeid(T), services_.size() - 1);
-    return static_cast<T&>(*services_.back());
+    const std::size_t slot = service_slot<T>();
+    if (slot < service_slots_.size() && service_slots_[slot])
+      return static_cast<T&>(*service_slots_[slot]);
+    auto made = std::make_unique<T>(*this);
+    T& ref = *made;
+    services_.push_back(std::move(made));
+    if (slot >= service_slots_.size()) service_slots_.resize(slot + 1, nullptr);
+    service_slots_[slot] = &ref;
+    return ref;
   }
   /// The service of type T if it exists.
   template <typename T>
   T* find_service() const {
-    auto it = service_index_.find(typeid(T));
-    return it == service_index_.end() ? nullptr : static_cast<T*>(services_[it->second].get());
+    const std::size_t slot = service_slot<T>();
+    return slot < service_slots_.size() ? static_cast<T*>(service_slots_[slot]) : nullptr;
   }
 
   // -- delayed calls (Behaviour::invoke forwards here)
@@ -190,7 +192,16 @@ class Scene {
   std::vector<PendingDestroy> destroys_;
   std::uint64_t call_seq_ = 0;
   std::vector<std::unique_ptr<SceneService>> services_;
-  std::unordered_map<std::type_index, std::size_t> service_index_;
+  /// The services by the slot of their type (`service_slot`): a lookup is an index, not a hash
+  /// of the type's name, which the behaviours that ask for physics every step paid for.
+  std::vector<SceneService*> service_slots_;
+  /// A number of its own for each service type, the same in every scene.
+  static std::size_t next_service_slot();
+  template <typename T>
+  static std::size_t service_slot() {
+    static const std::size_t slot = next_service_slot();
+    return slot;
+  }
   MainThreadQueue main_queue_;
   static inline Scene* current_ = nullptr;
 };

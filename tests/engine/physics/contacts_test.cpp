@@ -146,6 +146,48 @@ TEST(Triggers, AChildColliderReportsToItsOwnObjectAndItsBodysObject) {
   EXPECT_EQ(log, expected);
 }
 
+namespace {
+
+/// Handles only trigger stays, through a class between it and Behaviour.
+class StayCounter : public Behaviour {
+ public:
+  int stays = 0;
+  void on_trigger_stay(Collider&) override { ++stays; }
+};
+class InheritedStayCounter : public StayCounter {};
+
+/// Handles only collisions: never told of a trigger.
+class CollisionOnly : public Behaviour {
+ public:
+  int calls = 0;
+  void on_collision_enter(const Collision&) override { ++calls; }
+  void on_collision_exit(const Collision&) override { ++calls; }
+};
+
+}  // namespace
+
+// The world tells an object only the kinds of contact its behaviours handle, as their classes
+// (or the classes between them and Behaviour) override them, however late they were added.
+TEST(Triggers, HandlersAreFoundByTheCallsTheirClassesOverride) {
+  TriggerScene s;
+  auto& inherited = s.zone.add_component<InheritedStayCounter>();
+  auto& collisions_only = s.zone.add_component<CollisionOnly>();
+  GameObject& plain = s.w.make("Plain", nullptr, {0, 0, 0});
+  plain.add_component<BoxCollider>().set_is_trigger(true);
+  s.w.scene.load();
+  s.move_to(0);
+  s.step();
+  s.step();
+  EXPECT_EQ(inherited.stays, 2);
+  EXPECT_EQ(collisions_only.calls, 0);
+  // Added in the middle of an overlap, to an object that had no handler at all.
+  auto& late = plain.add_component<StayCounter>();
+  EXPECT_EQ(sorted(s.step()), sorted(Events{"Zone:trigger_stay:Mover", "Mover:trigger_stay:Zone",
+                                            "Mover:trigger_stay:Plain"}));
+  EXPECT_EQ(late.stays, 1);
+  EXPECT_EQ(inherited.stays, 3);
+}
+
 TEST(Triggers, DisabledBehavioursAreNotTold) {
   TriggerScene s;
   s.mover.game_object().get_component<ContactRecorder>()->set_enabled(false);

@@ -90,12 +90,23 @@ TEST(Raycast, ChildLayersAreTestedOneByOne) {
   GameObject& top = w.make("Top", &body, {0, 1, 0});
   top.add_component<BoxCollider>();
   top.set_layer(layers().name_to_layer("Ground"));
-  w.make("Bottom", &body, {0, -1, 0}).add_component<BoxCollider>();
+  GameObject& bottom = w.make("Bottom", &body, {0, -1, 0});
+  bottom.add_component<BoxCollider>();
   w.scene.load();
   const auto hit = physics(w).raycast({0, -5, 0}, {0, 1, 0}, 20, layers().get_mask({"Ground"}));
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->collider->game_object().name(), "Top");
   EXPECT_NEAR(hit->distance, 5.5f, 1e-3f);
+  // A part that moves to the mask's layer is seen from the next step; one that leaves is not.
+  bottom.set_layer(layers().name_to_layer("Ground"));
+  top.set_layer(0);
+  run_steps(w, 1);
+  const auto moved = physics(w).raycast({0, 5, 0}, {0, -1, 0}, 20, layers().get_mask({"Ground"}));
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(moved->collider->game_object().name(), "Bottom") << "through the top";
+  EXPECT_NEAR(moved->distance, 5.5f, 1e-3f);
+  EXPECT_FALSE(physics(w).raycast({0, 5, 0}, {0, -1, 0}, 20, layers().get_mask({"UI"})))
+      << "a layer nothing is on";
 }
 
 TEST(Bounds, BoxRotatedFortyFiveDegreesIsEnclosed) {
