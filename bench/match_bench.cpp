@@ -652,13 +652,13 @@ int main(int argc, char** argv) {
   const double game = g_ms_per_sim_second["game/16"];
   const double bare = g_ms_per_sim_second["bare/16"];
   if (game > 0) {
-    std::printf("game: %.2f ms per simulated second (%.0fx real time, target >= 150x)\n", game,
+    std::printf("game: %.2f ms per simulated second (%.0fx real time, target >= 500x)\n", game,
                 1000 / game);
   }
   if (game > 0 && bare > 0)
     std::printf(
         "bare Bullet, same bodies and rays: %.2f ms per simulated second; ratio %.2f "
-        "(target <= 1.5)\n",
+        "(target <= 0.7)\n",
         bare, game / bare);
   const double game_cpu = g_cpu_ms_per_sim_second["game/16"];
   const double bare_cpu = g_cpu_ms_per_sim_second["bare/16"];
@@ -669,7 +669,8 @@ int main(int argc, char** argv) {
         game_cpu, 1000 / game_cpu, bare_cpu, game_cpu / bare_cpu);
   if (g_allocs_per_frame >= 0)
     std::printf("heap allocations per race frame: %.2f (target 0)\n", g_allocs_per_frame);
-  // The scaling table: the cost of each size per racer, against the smallest size's.
+  // The scaling table: the cost of each size per racer, against the smallest size's (target:
+  // within 20 % of it at every size).
   double first_per_racer = 0;
   for (const int n : kScalingSizes) {
     // By processor time, which a busy machine disturbs least.
@@ -678,8 +679,10 @@ int main(int argc, char** argv) {
     if (g <= 0) continue;
     const double per_racer = g / n;
     if (first_per_racer <= 0) first_per_racer = per_racer;
-    std::printf("%3d racers: %.2f ms per simulated second (processor), %.3f per racer (%+.0f%%)", n,
-                g, per_racer, (per_racer / first_per_racer - 1) * 100);
+    std::printf(
+        "%3d racers: %.2f ms per simulated second (processor), %.3f per racer (%+.0f%%, "
+        "target within 20%%)",
+        n, g, per_racer, (per_racer / first_per_racer - 1) * 100);
     if (b > 0) std::printf("; bare Bullet %.2f, ratio %.2f", b, g / b);
     std::printf("\n");
   }

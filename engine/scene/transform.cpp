@@ -88,6 +88,16 @@ void Transform::update_world() const {
   }
   world_position_ = Vec3(world_matrix_[3]);
   dirty_ = false;
+  inverse_dirty_ = true;
+}
+
+const Mat4& Transform::world_to_local() const {
+  update_world();
+  if (inverse_dirty_) {
+    world_inverse_ = glm::inverse(world_matrix_);
+    inverse_dirty_ = false;
+  }
+  return world_inverse_;
 }
 
 Vec3 Transform::position() const {
@@ -106,7 +116,7 @@ const Mat4& Transform::local_to_world() const {
 }
 
 void Transform::set_position(Vec3 p) {
-  local_position_ = parent_ ? Vec3(glm::inverse(parent_->local_to_world()) * Vec4(p, 1)) : p;
+  local_position_ = parent_ ? Vec3(parent_->world_to_local() * Vec4(p, 1)) : p;
   mark_dirty();
 }
 
@@ -171,7 +181,7 @@ Vec3 Transform::transform_point(Vec3 p) const {
 }
 
 Vec3 Transform::inverse_transform_point(Vec3 p) const {
-  return Vec3(glm::inverse(local_to_world()) * Vec4(p, 1));
+  return Vec3(world_to_local() * Vec4(p, 1));
 }
 
 std::vector<Transform*>& Transform::sibling_list() const {

@@ -144,6 +144,9 @@ class Transform : public Component {
   /// Tells every watch of this transform that something changed.
   void notify_watches();
   void update_world() const;
+  /// The inverse of local_to_world, worked out once per change of the world pose (a child placed
+  /// by world position every step, as a racer by the physics, asked for it each time).
+  const Mat4& world_to_local() const;
   std::vector<Transform*>& sibling_list() const;
 
   Vec3 local_position_{0};
@@ -156,6 +159,8 @@ class Transform : public Component {
 
   mutable bool dirty_ = true;
   mutable Mat4 world_matrix_{1};
+  mutable Mat4 world_inverse_{1};
+  mutable bool inverse_dirty_ = true;
   mutable Quat world_rotation_{1, 0, 0, 0};
   mutable Vec3 world_position_{0};
 };
