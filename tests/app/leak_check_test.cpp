@@ -17,11 +17,19 @@ const TempDir& test_dir() {
   return dir;
 }
 
-// Runs `command` with the leak check on and the suppressions file, capturing its output.
+// Runs `command` with the leak check on and the suppressions file, capturing its output. The
+// game's program cache lives in the test's folder (warm from the second run on, so loading from it
+// is checked too); the driver's own shader cache starts empty at every run: when a software
+// driver takes its pipeline code from that cache, the leak checker's own tracer crashes at the
+// end of the run ("Tracer caught signal 11") and no leak check happens at all.
 RunResult run_checked(const std::string& command) {
+  static int runs = 0;
+  const std::string driver_cache = test_dir() / ("driver_cache_" + std::to_string(++runs));
+  std::filesystem::remove_all(driver_cache);
   return run_command("ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions='" LSAN_SUPPRESSIONS
-                     "' SDL_AUDIODRIVER=dummy " +
-                         command,
+                     "' SDL_AUDIODRIVER=dummy XDG_CACHE_HOME='" +
+                         std::string(test_dir() / "cache") + "' MESA_SHADER_CACHE_DIR='" +
+                         driver_cache + "' " + command,
                      test_dir(), true);
 }
 
