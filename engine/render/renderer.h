@@ -27,8 +27,9 @@ class Renderer : public SceneService {
   Color ambient_color{0.42f, 0.45f, 0.52f, 1};
   /// The resolution of the 3D pass against the screen's, from `kMinRenderScale` to 1 (the UI
   /// always has the screen's own): below 1 the 3D view is drawn smaller and stretched over the
-  /// screen, which saves a GPU's fill on a large screen. On a software driver the stretch itself
-  /// costs about as much as it saves, so full resolution is the default.
+  /// screen, which saves a GPU's fill on a large screen. On a software driver the filtered
+  /// stretch costs more than it saves (~9 ns a screen pixel on llvmpipe), so full resolution is
+  /// the default.
   float render_scale = 1;
   static constexpr float kMinRenderScale = 0.25f;
   /// The render scale frames are drawn at: the setting kept within its range (1 when unset).
