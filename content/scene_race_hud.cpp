@@ -104,8 +104,10 @@ void race_controls(UiBuilder& ui, GameObject& gameplay_ui, GameScene& g) {
   RectTransform& stick_area = ui.rect("Stick", controls_go.transform(), {0, 0}, {620, 760}, {0, 0});
   ui.image(stick_area, Color::clear(), nullptr, true);
   g.stick = &stick_area.game_object().add_component<game::VirtualStick>();
+  // The ring is a dark shade, so that it and the white knob read over the pale track as well as
+  // over the sky; a white ring vanished on the cream floors.
   RectTransform& base = ui.rect("Base", stick_area, {0, 0}, {260, 260}, {150, 160});
-  ui.image(base, {1, 1, 1, 0.35f}, ui.disc());
+  ui.image(base, {0.1f, 0.08f, 0.2f, 0.3f}, ui.disc());
   RectTransform& tip = ui.rect("Tip", stick_area, {0, 0}, {120, 120}, {220, 230});
   ui.image(tip, {1, 1, 1, 0.85f}, ui.disc());
   g.stick->base_transform = base;
