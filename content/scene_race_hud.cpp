@@ -68,7 +68,7 @@ void players_joining_display(UiBuilder& ui, GameObject& screen) {
   for (int i = 0; i < 16; ++i) {
     RectTransform& seat =
         ui.rect("Seat_" + std::to_string(i), seats, {0, 1}, {180, 100},
-                {static_cast<float>(i % 4) * 230 + 10, -static_cast<float>(i / 4) * 115});
+                {static_cast<float>(i % 4) * 230 + 5, -static_cast<float>(i / 4) * 115});
     ui.image(seat, kMint, ui.round());
     seat.game_object().set_active(false);
   }
@@ -87,8 +87,18 @@ void players_joining_display(UiBuilder& ui, GameObject& screen) {
           count->game_object().get_component<engine::Text>()->text =
               std::to_string(joined) + "/" + std::to_string(total);
         if (engine::Transform* seats = g.transform().find_child("Seats"))
-          for (int i = 0; i < seats->child_count(); ++i)
+          for (int i = 0; i < seats->child_count(); ++i) {
             seats->child(i).game_object().set_active(i < joined);
+            // Rows of four, a short last row centred under the full ones (the tutorial's one
+            // seat, the final's five), so that the seats read as the round's racers.
+            const int row = i / 4;
+            const int in_row = std::min(4, total - row * 4);
+            auto* seat = seats->child(i).game_object().get_component<RectTransform>();
+            if (seat && in_row > 0)
+              seat->set_anchored_position(
+                  {(static_cast<float>(i % 4) - static_cast<float>(in_row - 1) * 0.5f) * 230 + 350,
+                   -static_cast<float>(row) * 115});
+          }
       },
       {{0, 0}, {game::GameplayController::kMatchmakingTime - 1.0f, 1}}));
   auto& player = screen.add_component<engine::ClipPlayer>();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -336,6 +337,39 @@ TEST_F(RaceGuides, TheMatchmakingScreenKeepsClearOfTheRoundPanelOverIt) {
           a.x_max() <= b.x || b.x_max() <= a.x || a.y_max() <= b.y || b.y_max() <= a.y;
       EXPECT_TRUE(apart) << parts[i] << " and " << parts[j] << " overlap";
     }
+}
+
+// The seats that fill as players join stand centred on the screen, a short last row too (the
+// tutorial's one seat stood alone at the left edge of an empty grid).
+void expect_seat_rows_centred(engine::Scene& scene, std::size_t rows_expected) {
+  engine::GameObject* seats = scene.find("GlobalCanvas/GameplayUI/Matchmaking/Seats");
+  ASSERT_NE(seats, nullptr);
+  const float middle = seats->get_component<engine::RectTransform>()->screen_rect().center().x;
+  std::map<long, std::vector<float>> rows;  // the centres of the seats shown, by their height
+  for (int i = 0; i < seats->transform().child_count(); ++i) {
+    engine::GameObject& seat = seats->transform().child(i).game_object();
+    if (!seat.active_self()) continue;
+    const engine::Rect r = seat.get_component<engine::RectTransform>()->screen_rect();
+    rows[std::lround(r.center().y)].push_back(r.center().x);
+  }
+  ASSERT_EQ(rows.size(), rows_expected);
+  for (const auto& [y, xs] : rows) {
+    float sum = 0;
+    for (float x : xs) sum += x;
+    EXPECT_NEAR(sum / static_cast<float>(xs.size()), middle, 1.0f) << "the row at y " << y;
+  }
+}
+
+TEST_F(RaceGuides, TheTutorialsOneJoiningSeatStandsCentred) {
+  start(false, GameState::MATCHMAKING);
+  w.run_seconds(game::GameplayController::kMatchmakingTime - 0.9f);
+  expect_seat_rows_centred(w.scene, 1);
+}
+
+TEST_F(RaceGuides, RoundZerosSixteenJoiningSeatsStandInCentredRowsOfFour) {
+  start(true, GameState::MATCHMAKING);
+  w.run_seconds(game::GameplayController::kMatchmakingTime - 0.9f);
+  expect_seat_rows_centred(w.scene, 4);
 }
 
 // ---- the race's counter while watching
