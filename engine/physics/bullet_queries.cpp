@@ -28,12 +28,37 @@ class BulletWorld::RayCallback : public btCollisionWorld::RayResultCallback {
     }
     lambda_max_ = dir.dot(to - from);
   }
-  /// Tests every leaf of `tree` whose box the ray meets.
+  /// Tests every leaf of `tree` whose box the ray meets, as btDbvt::rayTestInternal walks them
+  /// (the same box test, the same order), without its virtual call per leaf. A ray that only asks
+  /// whether it hits anything stops at the first hit.
   void cast(const btDbvt& tree, btAlignedObjectArray<const btDbvtNode*>& stack) {
-    Leaves leaves(*this);
-    tree.rayTestInternal(tree.m_root, from_, to_, inverse_, signs_, lambda_max_, btVector3(0, 0, 0),
-                         btVector3(0, 0, 0), stack, leaves);
+    if (!tree.m_root || (any_ && hit)) return;
+    int depth = 1;
+    if (stack.size() < kStack) stack.resize(kStack);
+    stack[0] = tree.m_root;
+    btVector3 bounds[2];
+    do {
+      const btDbvtNode* node = stack[--depth];
+      bounds[0] = node->volume.Mins();
+      bounds[1] = node->volume.Maxs();
+      btScalar tmin = 1;
+      if (!btRayAabb2(from_, inverse_, signs_, bounds, tmin, 0, lambda_max_)) continue;
+      if (node->isinternal()) {
+        if (depth + 2 > stack.size()) stack.resize(stack.size() * 2);
+        stack[depth++] = node->childs[0];
+        stack[depth++] = node->childs[1];
+        continue;
+      }
+      leaf(*static_cast<btCollisionObject*>(node->data));
+      if (any_ && hit) return;
+    } while (depth);
   }
+  /// Stops the walks at the first hit (which is then any hit, not the nearest).
+  void stop_at_first_hit() { any_ = true; }
+  /// A raycast of the world `w` (see BulletWorld::raycast), the nearest hit written to `out`; or,
+  /// with `any`, whether anything is hit at all, the walk stopping at the first hit.
+  static bool run(BulletWorld& w, Vec3 origin, Vec3 direction, float max_distance, int layer_mask,
+                  bool sync, bool any, RaycastHit* out);
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     ColliderEntry* e = nullptr;
@@ -83,18 +108,14 @@ class BulletWorld::RayCallback : public btCollisionWorld::RayResultCallback {
   btVector3 normal{0, 0, 0};
 
  private:
+  static constexpr int kStack = btDbvt::DOUBLE_STACKSIZE;
   /// Each leaf met: tested here, or by Bullet's ray test for shapes without an exact one.
-  struct Leaves : btDbvt::ICollide {
-    explicit Leaves(RayCallback& cb) : cb(cb) {}
-    void Process(const btDbvtNode* leaf) override {
-      auto* o = static_cast<btCollisionObject*>(leaf->data);
-      if (!cb.needsCollision(o->getBroadphaseHandle())) return;
-      btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), cb.from_),
-                                      btTransform(btQuaternion::getIdentity(), cb.to_), o,
-                                      o->getCollisionShape(), o->getWorldTransform(), cb);
-    }
-    RayCallback& cb;
-  };
+  void leaf(btCollisionObject& o) {
+    if (!RayCallback::needsCollision(o.getBroadphaseHandle())) return;
+    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from_),
+                                    btTransform(btQuaternion::getIdentity(), to_), &o,
+                                    o.getCollisionShape(), o.getWorldTransform(), *this);
+  }
   bool seen(int layer) const { return (mask_ >> layer) & 1u; }
   bool nearer(btScalar fraction, const ColliderEntry* e) const {
     return !hit || fraction < m_closestHitFraction ||
@@ -116,33 +137,48 @@ class BulletWorld::RayCallback : public btCollisionWorld::RayResultCallback {
   btVector3 inverse_;
   unsigned signs_[3] = {0, 0, 0};
   btScalar lambda_max_ = 0;
+  bool any_ = false;
 };
 
-std::optional<RaycastHit> BulletWorld::raycast(Vec3 origin, Vec3 direction, float max_distance,
-                                               int layer_mask, bool sync) {
+bool BulletWorld::RayCallback::run(BulletWorld& w, Vec3 origin, Vec3 direction, float max_distance,
+                                   int layer_mask, bool sync, bool any, RaycastHit* out) {
   const Vec3 dir = normalized(direction);
   if (dir == Vec3(0) || !(max_distance > 0) || !std::isfinite(origin.x) ||
       !std::isfinite(origin.y) || !std::isfinite(origin.z))
-    return std::nullopt;
+    return false;
   const float length = std::min(max_distance, PhysicsWorld::kMaxRayLength);
-  if (sync) sync_structure();
+  if (sync) w.sync_structure();
   const btVector3 from = to_bt(origin);
   const btVector3 to = to_bt(origin + dir * length);
-  if (ray_bodies_stale_) refresh_ray_bodies();
+  if (w.ray_bodies_stale_) w.refresh_ray_bodies();
   RayCallback cb(layer_mask, from, to);
+  if (any) cb.stop_at_first_hit();
   const auto mask = static_cast<std::uint32_t>(layer_mask);
   // Only the trees that hold something the mask sees: which hit is the nearest does not depend
   // on the order they are walked in (equal distances go to the collider enabled first).
-  if (mask & ray_body_layers_) cb.cast(ray_bodies_, ray_stack_);
-  for (std::uint32_t layers = mask & ray_static_layers_; layers; layers &= layers - 1)
-    cb.cast(ray_statics_[static_cast<std::size_t>(std::countr_zero(layers))].tree, ray_stack_);
-  if (!cb.hit) return std::nullopt;
+  if (mask & w.ray_body_layers_) cb.cast(w.ray_bodies_, w.ray_stack_);
+  for (std::uint32_t layers = mask & w.ray_static_layers_; layers; layers &= layers - 1)
+    cb.cast(w.ray_statics_[static_cast<std::size_t>(std::countr_zero(layers))].tree, w.ray_stack_);
+  if (!cb.hit) return false;
+  if (out) {
+    out->distance = cb.m_closestHitFraction * length;
+    out->point = origin + dir * out->distance;
+    out->normal = normalized(to_vec(cb.normal));
+    out->collider = cb.hit->collider;
+  }
+  return true;
+}
+
+std::optional<RaycastHit> BulletWorld::raycast(Vec3 origin, Vec3 direction, float max_distance,
+                                               int layer_mask, bool sync) {
   RaycastHit hit;
-  hit.distance = cb.m_closestHitFraction * length;
-  hit.point = origin + dir * hit.distance;
-  hit.normal = normalized(to_vec(cb.normal));
-  hit.collider = cb.hit->collider;
+  if (!RayCallback::run(*this, origin, direction, max_distance, layer_mask, sync, false, &hit))
+    return std::nullopt;
   return hit;
+}
+
+bool BulletWorld::ray_hits(Vec3 origin, Vec3 direction, float max_distance, int layer_mask) {
+  return RayCallback::run(*this, origin, direction, max_distance, layer_mask, true, true, nullptr);
 }
 
 // ------------------------------------------------------------------ the ray trees

@@ -185,6 +185,8 @@ class BulletWorld {
   /// bodies changed since the last step are brought in.
   std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float max_distance, int layer_mask,
                                     bool sync = true);
+  /// Whether `raycast` (with `sync`) would hit anything: the walk stops at the first hit.
+  bool ray_hits(Vec3 origin, Vec3 direction, float max_distance, int layer_mask);
   /// One step: sync, forces, Bullet's step, write-back, contact calls.
   void step(float dt);
 

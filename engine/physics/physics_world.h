@@ -53,6 +53,10 @@ class PhysicsWorld : public SceneService {
   /// inside. A zero direction or a non-positive distance hits nothing.
   std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float max_distance = kMaxRayLength,
                                     int layer_mask = kDefaultRaycastLayers);
+  /// Whether `raycast` would hit anything, answered sooner: the search stops at the first solid
+  /// collider it meets instead of looking on for a nearer one (a ground probe wants no more).
+  bool ray_hits(Vec3 origin, Vec3 direction, float max_distance = kMaxRayLength,
+                int layer_mask = kDefaultRaycastLayers);
   /// As `raycast`, but it leaves the world as it is: colliders and bodies enabled or changed
   /// since the last step (or the last `raycast`) are not brought in first, so they may not be
   /// seen. For what only draws: a query a windowed run makes and a headless one skips must not

@@ -286,6 +286,44 @@ Nearest nearest_ordered(const Placed& a, const Placed& b) {
   return n;
 }
 
+/// Bounds on the distance of a point or segment core `a` from a box core `b`, in the box's frame
+/// (where segment_box measures it). Lower: the distance of the segment's bounding box, which
+/// holds the segment; upper: the distance of the segment's centre, a point of it. Worked out in
+/// double precision as segment_box's inputs are: the two agree to far below a micrometre.
+CoreDistanceBounds segment_box_bounds(const Placed& a, const Placed& b) {
+  const btMatrix3x3& ra = a.pose->getBasis();
+  const btMatrix3x3& rb = b.pose->getBasis();
+  const btVector3& oa = a.pose->getOrigin();
+  const btVector3& ob = b.pose->getOrigin();
+  const double dx = static_cast<double>(oa.x()) - ob.x();
+  const double dy = static_cast<double>(oa.y()) - ob.y();
+  const double dz = static_cast<double>(oa.z()) - ob.z();
+  const int k = a.core.axis;
+  const double hh = a.core.kind == Core::SEGMENT ? a.core.half[k] : 0.0;
+  double lower = 0, upper = 0;
+  for (int i = 0; i < 3; ++i) {
+    const double bx = rb[0][i], by = rb[1][i], bz = rb[2][i];  // the box's axis i
+    const double centre = bx * dx + by * dy + bz * dz;
+    const double reach = hh * std::abs(bx * ra[0][k] + by * ra[1][k] + bz * ra[2][k]);
+    const double out = std::abs(centre) - b.core.half[i];
+    const double up = std::max(out, 0.0), low = std::max(out - reach, 0.0);
+    upper += up * up;
+    lower += low * low;
+  }
+  return {std::sqrt(lower), std::sqrt(upper)};
+}
+
+/// Bounds on the distance of two cores, `a` of a kind no later than `b`'s: a point or segment
+/// against a box by segment_box_bounds; any other pair by bounding spheres about the centres,
+/// below only (the bases are rotations to a float's precision, so a core's reach from its centre
+/// in the world is its own to within a millionth).
+CoreDistanceBounds bounds_ordered(const Placed& a, const Placed& b) {
+  if (b.core.kind == Core::BOX && a.core.kind != Core::BOX) return segment_box_bounds(a, b);
+  const V3 d = v3(a.pose->getOrigin()) - v3(b.pose->getOrigin());
+  return {std::sqrt(dot(d, d)) - a.core.half.length() - b.core.half.length(),
+          CoreDistanceBounds::kFar};
+}
+
 /// Bullet's answer for shapes without an exact test: the cores' distance by GJK, their overlap
 /// by its penetration solver, the shapes in the order of `goes_first` and each search started
 /// from the line between their centres. GJK stops with a distance a little too long at times,
@@ -335,6 +373,13 @@ std::optional<CoreDistance> core_distance(const btConvexShape& a, const btTransf
   return out;
 }
 
+CoreDistanceBounds core_distance_bounds(const btConvexShape& a, const btTransform& ta,
+                                        const btConvexShape& b, const btTransform& tb) {
+  const Placed pa{core_of(a), &ta}, pb{core_of(b), &tb};
+  if (pa.core.kind == Core::OTHER || pb.core.kind == Core::OTHER) return {};
+  return pa.core.kind <= pb.core.kind ? bounds_ordered(pa, pb) : bounds_ordered(pb, pa);
+}
+
 bool convex_overlap(const btConvexShape& a, const btTransform& ta, const btConvexShape& b,
                     const btTransform& tb) {
   Placed pa{core_of(a), &ta}, pb{core_of(b), &tb};
@@ -345,10 +390,12 @@ bool convex_overlap(const btConvexShape& a, const btTransform& ta, const btConve
   if (pa.core.kind == Core::OTHER || pb.core.kind == Core::OTHER)
     return gjk_overlap(first, *pa.pose, second, *pb.pose);
   const double reach = static_cast<double>(pa.core.margin) + pb.core.margin;
-  // A quick answer where the cores' bounding spheres are clear of each other.
-  const double ra = pa.core.half.length(), rb = pb.core.half.length();
-  const double centres = (pa.pose->getOrigin() - pb.pose->getOrigin()).length();
-  if (centres >= ra + rb + reach + 1e-4) return false;
+  // A quick answer where the bounds on the cores' distance are clear of the margins' sum either
+  // way (a racer well inside a zone or well away from it). The bounds are within a micrometre of
+  // the distance nearest_ordered gives, so with room for that they decide as it would.
+  const CoreDistanceBounds d = bounds_ordered(pa, pb);
+  if (d.lower >= reach + 1e-4) return false;
+  if (d.upper <= reach - 1e-4) return true;
   return nearest_ordered(pa, pb).dist2 < reach * reach;
 }
 

@@ -42,6 +42,20 @@ struct CoreDistance {
 std::optional<CoreDistance> core_distance(const btConvexShape& a, const btTransform& ta,
                                           const btConvexShape& b, const btTransform& tb);
 
+/// Bounds on the distance `core_distance` gives, at a small part of its cost, for a quick answer
+/// where two shapes are clearly apart or clearly overlapping. A point or segment against a box:
+/// below, the segment's bounding box in the box's frame; above, its centre. Any other pair:
+/// bounding spheres, below only. For cores a few metres across within a few kilometres of the
+/// origin neither passes that distance by more than a micrometre of rounding
+/// (tests/engine/physics holds them to that over random poses). Other kinds of shape: 0 and none.
+struct CoreDistanceBounds {
+  static constexpr double kFar = 1e300;
+  double lower = 0;
+  double upper = kFar;
+};
+CoreDistanceBounds core_distance_bounds(const btConvexShape& a, const btTransform& ta,
+                                        const btConvexShape& b, const btTransform& tb);
+
 /// Whether two convex shapes at their poses overlap: their cores are nearer than the margins'
 /// sum (surfaces that only touch do not), so a box's edges are rounded by its margin. Exact for
 /// boxes, spheres and capsules; other shapes go to Bullet's GJK and penetration solvers, with the

@@ -129,10 +129,8 @@ void Autopilot::on_trigger_enter(engine::Collider& other) {
 
 bool Autopilot::ground_ahead(engine::Vec3 position, engine::Vec3 direction, float distance) const {
   const engine::Vec3 origin = position + direction * distance + engine::Vec3(0, 0.5f, 0);
-  return scene()
-      .service<engine::PhysicsWorld>()
-      .raycast(origin, {0, -1, 0}, gap_depth + 1.5f, ground_mask_)
-      .has_value();
+  return scene().service<engine::PhysicsWorld>().ray_hits(origin, {0, -1, 0}, gap_depth + 1.5f,
+                                                          ground_mask_);
 }
 
 bool Autopilot::obstacle_ahead(engine::Vec3 position, engine::Vec3 direction, float speed) const {

@@ -292,7 +292,7 @@ void PlayerController::update_grounded() {
   auto& physics = scene().service<engine::PhysicsWorld>();
   const Vec3 pos = rigidbody->position();
   for (const auto& [dx, dz] : kProbes) {
-    if (physics.raycast(pos + Vec3(dx, offset, dz), engine::dir::down, kProbeLength, layerMask)) {
+    if (physics.ray_hits(pos + Vec3(dx, offset, dz), engine::dir::down, kProbeLength, layerMask)) {
       is_grounded = true;
       return;
     }

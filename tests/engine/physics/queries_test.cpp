@@ -293,3 +293,40 @@ TEST(Raycast, ATieGoesToTheColliderEnabledFirst) {
   ASSERT_TRUE(again);
   EXPECT_EQ(again->collider->game_object().name(), "B") << "A was enabled again after B";
 }
+
+// ray_hits answers what raycast's having a hit answers, for every kind of thing a ray meets or
+// skips (statics on two layers, a trigger, a body of two parts, what it starts inside, bad
+// requests), over a grid of rays, lengths and masks, and sees a collider enabled since the step.
+TEST(Raycast, RayHitsSaysWhetherRaycastHits) {
+  RayScene s;
+  GameObject& cart = s.w.make("Cart", nullptr, {3, 2, 0});
+  cart.add_component<Rigidbody>().set_is_kinematic(true);
+  for (float z : {-1.5f, 1.5f}) {
+    GameObject& part = s.w.make("Part", &cart, {0, 0, z});
+    part.add_component<BoxCollider>();
+  }
+  s.w.scene.load();
+  run_steps(s.w, 1);
+  PhysicsWorld& p = physics(s.w);
+  const int masks[] = {Layers::kAllMask, s.ground_mask, PhysicsWorld::kDefaultRaycastLayers,
+                       ~s.ground_mask, 0};
+  const Vec3 dirs[] = {{0, -1, 0}, {1, -0.3f, 0}, {-1, 0, 0.2f}, {0, 0, 1}, {0, 0, 0}};
+  int hits = 0, misses = 0;
+  for (float x = -4; x <= 4; x += 0.5f)
+    for (float y : {-0.5f, 0.5f, 2.0f, 3.0f, 7.0f})
+      for (const Vec3& d : dirs)
+        for (float length : {0.4f, 3.0f, 20.0f, -1.0f})
+          for (const int mask : masks) {
+            const Vec3 from{x, y, 0.25f};
+            const bool expected = p.raycast(from, d, length, mask).has_value();
+            ASSERT_EQ(p.ray_hits(from, d, length, mask), expected)
+                << "from " << x << ", " << y << " along " << d.x << ", " << d.y << ", " << d.z
+                << " for " << length << " on mask " << mask;
+            (expected ? hits : misses)++;
+          }
+  EXPECT_GT(hits, 100);
+  EXPECT_GT(misses, 100);
+  EXPECT_FALSE(p.ray_hits({NAN, 10, 0}, {0, -1, 0}, 20));
+  make_box(s.w, "Late", {-8, 3, 0}, {1, 1, 1});
+  EXPECT_TRUE(p.ray_hits({-8, 10, 0}, {0, -1, 0}, 8)) << "enabled since the last step";
+}

@@ -17,6 +17,7 @@
 
 using engine::detail::convex_overlap;
 using engine::detail::core_distance;
+using engine::detail::core_distance_bounds;
 
 namespace {
 
@@ -313,5 +314,74 @@ TEST(ShapeDistance, EveryPairAgreesWithTheReferenceBothWaysRound) {
     EXPECT_GT(near_touching, kPoses / 3) << "poses moved next to touching";
     EXPECT_GT(overlapping, kPoses / 10);
     EXPECT_GT(apart, kPoses / 10);
+  }
+}
+
+// The quick bounds that decide pairs before the exact distance: the lower never above the
+// distance and the upper never below it (beyond a micrometre of rounding), both ways round, for
+// poses near the origin and far out on a course, apart, overlapping and within a hair of
+// touching; and they do decide most pairs clearly apart (a point or segment against a box also
+// those clearly overlapping).
+TEST(ShapeDistance, TheQuickBoundsHoldTheDistance) {
+  struct Pair {
+    Kind a, b;
+    const char* name;
+    bool upper;  // has an upper bound
+  };
+  const Pair pairs[] = {
+      {CAPSULE, BOX, "capsule-box", true},        {CAPSULE, CAPSULE, "capsule-capsule", false},
+      {SPHERE, BOX, "sphere-box", true},          {BOX, BOX, "box-box", false},
+      {SPHERE, CAPSULE, "sphere-capsule", false}, {SPHERE, SPHERE, "sphere-sphere", false}};
+  constexpr int kPoses = 40000;
+  std::uint64_t seed = 101;
+  for (const Pair& pair : pairs) {
+    SCOPED_TRACE(pair.name);
+    Draws r(seed++);
+    int failures = 0, apart = 0, turned_away = 0, inside = 0, taken_in = 0;
+    for (int i = 0; i < kPoses && failures < 10; ++i) {
+      const Shape a = random_shape(pair.a, r);
+      const Shape b = random_shape(pair.b, r);
+      btTransform ta = random_pose(r, 0.5);
+      btTransform tb = random_pose(r, r.range(0.5, 6));
+      if (i % 3 == 1) {  // within a hair of touching, one side or the other
+        const RefNearest ref = reference(a.core_at(ta), b.core_at(tb));
+        if (ref.distance > 1e-3) {
+          const double gap = (r.below(2) ? 1 : -1) * std::pow(10.0, r.range(-6, -2));
+          const D3 dir = (ref.on_b - ref.on_a) * (1 / ref.distance);
+          const D3 move = dir * (a.margin + b.margin + gap - ref.distance);
+          tb.setOrigin(tb.getOrigin() + btVector3(static_cast<float>(move.x),
+                                                  static_cast<float>(move.y),
+                                                  static_cast<float>(move.z)));
+        }
+      }
+      if (i % 4 == 2) {  // far out on a course
+        const btVector3 far(-412.5f, 37.25f, 860.75f);
+        ta.setOrigin(ta.getOrigin() + far);
+        tb.setOrigin(tb.getOrigin() + far);
+      }
+      const auto d = core_distance(*a.shape, ta, *b.shape, tb);
+      ASSERT_TRUE(d);
+      const auto ab = core_distance_bounds(*a.shape, ta, *b.shape, tb);
+      const auto ba = core_distance_bounds(*b.shape, tb, *a.shape, ta);
+      if (ab.lower > d->distance + 1e-6 || ba.lower > d->distance + 1e-6 ||
+          ab.upper < d->distance - 1e-6 || ba.upper < d->distance - 1e-6) {
+        ++failures;
+        ADD_FAILURE() << "pose " << i << ": distance " << d->distance << ", bounds " << ab.lower
+                      << " .. " << ab.upper << " / " << ba.lower << " .. " << ba.upper;
+      }
+      if (d->distance > 1.0) {
+        ++apart;
+        if (ab.lower > 0.5) ++turned_away;
+      }
+      if (d->distance == 0) {
+        ++inside;
+        if (ab.upper < 0.2) ++taken_in;
+      }
+    }
+    EXPECT_GT(apart, kPoses / 10);
+    EXPECT_GT(turned_away, apart / 3) << "pairs a metre apart or more that the bound turns away";
+    if (pair.upper) {
+      EXPECT_GT(taken_in, inside / 3) << "cores that meet, bounded above";
+    }
   }
 }
