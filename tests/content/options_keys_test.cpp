@@ -6,23 +6,17 @@
 
 #include <string>
 
-#include "ad_network_scope.h"
-#include "content/desktop_controls.h"
-#include "content/game_scene.h"
-#include "engine/ads/test_ad_network.h"
 #include "engine/audio/audio_device.h"
 #include "engine/platform/input.h"
-#include "engine/ui/event_system.h"
 #include "engine/ui/text.h"
 #include "game/character/player_controller.h"
-#include "game/flow/gameplay_controller.h"
 #include "game/profile/data_manager.h"
 #include "game/ui/audio_settings.h"
 #include "game/ui/key_focus.h"
 #include "game/ui/options_ui.h"
 #include "game/ui/pause_menu.h"
 #include "game/ui/volume_slider.h"
-#include "test_world.h"
+#include "game_fixture.h"
 
 namespace {
 
@@ -31,27 +25,12 @@ using game::GameState;
 
 constexpr const char* kCard = "GlobalCanvas/OptionsPanel/Card";
 
-struct OptionsGame {
-  AdNetworkScope scope{std::make_shared<engine::ads::TestAdNetwork>()};
-  TestWorld w;
-  content::GameScene g = content::build_game_scene(w.scene);
+struct OptionsGame : GameFixture {
   struct Restore {
     ~Restore() { engine::audio_device().use_headless(); }
   } restore;
-  OptionsGame() { content::add_desktop_controls(w.scene, g); }
+  OptionsGame() { build(); }
 
-  void tap(const std::string& path) {
-    ASSERT_NE(w.scene.find(path), nullptr) << path;
-    w.scene.service<engine::EventSystem>().tap(path);
-    w.run_frames(1);
-  }
-  void key(Key k, bool pad = false) {
-    auto& in = w.scene.service<engine::Input>();
-    in.deliver({engine::InputEventType::KEY_DOWN, 0, {}, k, {}, pad});
-    w.run_frames(1);
-    in.deliver({engine::InputEventType::KEY_UP, 0, {}, k, {}, pad});
-    w.run_frames(1);
-  }
   game::KeyFocus& keys() { return *g.options->game_object().get_component<game::KeyFocus>(); }
   std::string value(const char* row) {
     return w.scene.find(std::string(kCard) + "/" + row + "/Value")
@@ -127,10 +106,7 @@ TEST_F(OptionsKeys, ArrowsWalkTheRowsSpaceFlipsAToggleAndLeftRightMoveASlider) {
 TEST_F(OptionsKeys, TheSlidersMoveByKeysOverAPausedRace) {
   game::DataManager::instance().user_data.tuto_done = true;
   w.run_seconds(1.2f);
-  tap("GlobalCanvas/MainMenu/Play");
-  w.run_seconds(game::GameplayController::kMatchmakingTime +
-                game::GameplayController::kCountdownTime + 0.3f);
-  ASSERT_EQ(g.match->gameState(), GameState::GO);
+  ASSERT_NO_FATAL_FAILURE(start_match());
   key(Key::PAUSE, true);  // a pad's start
   ASSERT_TRUE(g.pause_menu->is_open());
   ASSERT_TRUE(w.scene.paused());
@@ -163,10 +139,7 @@ TEST_F(OptionsKeys, TheSlidersMoveByKeysOverAPausedRace) {
 TEST_F(OptionsKeys, APadWalksThePauseMenuToLeave) {
   game::DataManager::instance().user_data.tuto_done = true;
   w.run_seconds(1.2f);
-  tap("GlobalCanvas/MainMenu/Play");
-  w.run_seconds(game::GameplayController::kMatchmakingTime +
-                game::GameplayController::kCountdownTime + 0.3f);
-  ASSERT_EQ(g.match->gameState(), GameState::GO);
+  ASSERT_NO_FATAL_FAILURE(start_match());
   key(Key::PAUSE, true);
   ASSERT_TRUE(g.pause_menu->is_open());
   auto& menu = *w.scene.find("GlobalCanvas/LeavePrompt")->get_component<game::KeyFocus>();

@@ -9,15 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "ad_network_scope.h"
-#include "content/desktop_controls.h"
 #include "content/game_scene.h"
-#include "engine/ads/test_ad_network.h"
 #include "engine/platform/input.h"
 #include "engine/storage/json.h"
-#include "engine/ui/event_system.h"
 #include "game/character/player_controller.h"
-#include "game/flow/gameplay_controller.h"
 #include "game/flow/level_complete_ui.h"
 #include "game/flow/main_menu_controller.h"
 #include "game/flow/race_standings.h"
@@ -26,7 +21,7 @@
 #include "game/profile/personal_bests.h"
 #include "game/profile/player_stats.h"
 #include "game/profile/stats_panel.h"
-#include "test_world.h"
+#include "game_fixture.h"
 
 namespace {
 
@@ -34,35 +29,14 @@ using game::GameState;
 using game::PlayerStats;
 
 /// The built game scene on a test world whose store may hold stats from before.
-struct StatsGame {
-  std::shared_ptr<engine::ads::TestAdNetwork> net = std::make_shared<engine::ads::TestAdNetwork>();
-  AdNetworkScope scope{net};
-  TestWorld w;
-  content::GameScene g;
-
+struct StatsGame : GameFixture {
   explicit StatsGame(const std::string& stored_stats = "", bool tutorial_done = true) {
     if (!stored_stats.empty()) w.store.set(PlayerStats::kKey, stored_stats);
     game::DataManager::instance().user_data.tuto_done = tutorial_done;
-    g = content::build_game_scene(w.scene);
-    content::add_desktop_controls(w.scene, g);
+    build();
     w.run_seconds(1.2f);
   }
 
-  void tap(const std::string& path) {
-    ASSERT_NE(w.scene.find(path), nullptr) << path;
-    w.scene.service<engine::EventSystem>().tap(path);
-    w.run_frames(1);
-  }
-  /// From the main menu into the race.
-  void start_match() {
-    tap("GlobalCanvas/MainMenu/Play");
-    run_to_go();
-  }
-  void run_to_go() {
-    w.run_seconds(game::GameplayController::kMatchmakingTime +
-                  game::GameplayController::kCountdownTime + 0.3f);
-    ASSERT_EQ(g.match->gameState(), GameState::GO);
-  }
   /// After `seconds` of racing the player's character stands on the finish; the result opens.
   void finish_after(float seconds) {
     w.run_seconds(seconds);

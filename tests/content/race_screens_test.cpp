@@ -6,17 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "ad_network_scope.h"
-#include "content/desktop_controls.h"
-#include "content/game_scene.h"
-#include "engine/ads/test_ad_network.h"
 #include "engine/core/random.h"
 #include "engine/platform/input.h"
-#include "engine/ui/event_system.h"
 #include "game/bots/bots_manager.h"
 #include "game/camera/camera_controller.h"
 #include "game/character/player_controller.h"
-#include "game/flow/gameplay_controller.h"
 #include "game/flow/level_complete_ui.h"
 #include "game/flow/race_standings.h"
 #include "game/flow/results_table.h"
@@ -24,33 +18,21 @@
 #include "game/profile/data_manager.h"
 #include "game/ui/options_ui.h"
 #include "game/ui/pause_menu.h"
-#include "test_world.h"
+#include "game_fixture.h"
 
 namespace {
 
 using game::GameState;
 
 /// The built game scene on a test world, with the taps and waits a round needs.
-struct RaceGame {
-  std::shared_ptr<engine::ads::TestAdNetwork> net = std::make_shared<engine::ads::TestAdNetwork>();
-  AdNetworkScope scope{net};
-  TestWorld w;
-  content::GameScene g = content::build_game_scene(w.scene);
-  RaceGame() { content::add_desktop_controls(w.scene, g); }
+struct RaceGame : GameFixture {
+  RaceGame() { build(); }
 
-  void tap(const std::string& path) {
-    ASSERT_NE(w.scene.find(path), nullptr) << path;
-    w.scene.service<engine::EventSystem>().tap(path);
-    w.run_frames(1);
-  }
   /// Past the tutorial, into round 0's race, then `seconds` of racing with the player standing.
   void race(float seconds) {
     game::DataManager::instance().user_data.tuto_done = true;
     w.run_seconds(1.2f);
-    tap("GlobalCanvas/MainMenu/Play");
-    w.run_seconds(game::GameplayController::kMatchmakingTime +
-                  game::GameplayController::kCountdownTime + 0.3f);
-    ASSERT_EQ(g.match->gameState(), GameState::GO);
+    ASSERT_NO_FATAL_FAILURE(start_match());
     w.run_seconds(seconds);
   }
   /// Gives the round up and waits for the result screen.
@@ -214,7 +196,8 @@ RaceSnapshot snapshot(RaceGame& r) {
   return s;
 }
 
-void key(RaceGame& r, engine::Key k) {
+/// Presses and releases `k` within one frame.
+void press(RaceGame& r, engine::Key k) {
   auto& in = r.w.scene.service<engine::Input>();
   in.press_key(k);
   in.release_key(k);
@@ -238,7 +221,7 @@ TEST(RacePause, PausingStopsGameTimeAndResumingGoesOnWithTheSameRace) {
   r.race(6);
   Probe& probe = r.w.make("Probe").add_component<Probe>();
   probe.invoke("ping", 0.5f);
-  key(r, engine::Key::ESCAPE);
+  press(r, engine::Key::ESCAPE);
   ASSERT_TRUE(r.g.pause_menu->is_open());
   ASSERT_TRUE(r.w.scene.paused());
   const RaceSnapshot paused = snapshot(r);
@@ -262,11 +245,11 @@ TEST_F(RaceWorld, ThePauseButtonTheFocusAndThePauseKeyOpenTheMenuAndOptionsOpenO
   tap("GlobalCanvas/LeavePrompt/Card/Options");
   w.run_frames(30);
   EXPECT_TRUE(g.options->game_object().active_self()) << "the options panel opens over the menu";
-  key(*this, engine::Key::ESCAPE);  // closes the options panel, not the menu
+  press(*this, engine::Key::ESCAPE);  // closes the options panel, not the menu
   w.run_frames(30);
   EXPECT_FALSE(g.options->game_object().active_self()) << "its fade runs in the paused game";
   EXPECT_TRUE(g.pause_menu->is_open());
-  key(*this, engine::Key::PAUSE);
+  press(*this, engine::Key::PAUSE);
   EXPECT_FALSE(w.scene.paused());
 
   w.scene.service<engine::Input>().note_focus_lost();

@@ -8,25 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "ad_network_scope.h"
-#include "content/desktop_controls.h"
-#include "content/game_scene.h"
-#include "engine/ads/test_ad_network.h"
-#include "engine/platform/input.h"
 #include "engine/platform/screen.h"
 #include "engine/render/camera.h"
 #include "engine/render/cameras.h"
 #include "engine/ui/draw_item.h"
-#include "engine/ui/event_system.h"
 #include "engine/ui/ui_system.h"
 #include "game/customization/customization_controller.h"
 #include "game/customization/skin_item_ui.h"
 #include "game/customization/skin_unlocked_controller.h"
-#include "game/flow/gameplay_controller.h"
 #include "game/flow/level_complete_ui.h"
 #include "game/profile/data_manager.h"
 #include "game/ui/options_ui.h"
-#include "test_world.h"
+#include "game_fixture.h"
 
 namespace {
 
@@ -48,32 +41,14 @@ std::string str(const Rect& r) {
 }
 
 /// The built game scene on a screen of the given size, with the keys of a desktop.
-struct Screens {
-  std::shared_ptr<engine::ads::TestAdNetwork> net = std::make_shared<engine::ads::TestAdNetwork>();
-  AdNetworkScope scope{net};
-  TestWorld w;
-  content::GameScene g;
-
+struct Screens : GameFixture {
   explicit Screens(int width = 1080, int height = 1920) {
     w.scene.service<engine::Screen>().set_size(width, height);
     DataManager::instance().user_data.tuto_done = true;
-    g = content::build_game_scene(w.scene);
-    content::add_desktop_controls(w.scene, g);
+    build();
     w.run_seconds(1.2f);
   }
 
-  void tap(const std::string& path) {
-    ASSERT_NE(w.scene.find(path), nullptr) << path;
-    w.scene.service<engine::EventSystem>().tap(path);
-    w.run_frames(1);
-  }
-  void key(engine::Key k) {
-    auto& in = w.scene.service<engine::Input>();
-    in.deliver({engine::InputEventType::KEY_DOWN, 0, {}, k, {}, false});
-    w.run_frames(1);
-    in.deliver({engine::InputEventType::KEY_UP, 0, {}, k, {}, false});
-    w.run_frames(1);
-  }
   const std::vector<DrawItem>& drawn() {
     w.scene.service<engine::UISystem>().build_draw_list();
     return w.scene.service<engine::UISystem>().draw_list();
@@ -100,12 +75,6 @@ struct Screens {
     }
     EXPECT_TRUE(any) << "nothing drawn for " << path;
     return out;
-  }
-  void to_race() {
-    tap("GlobalCanvas/MainMenu/Play");
-    w.run_seconds(game::GameplayController::kMatchmakingTime +
-                  game::GameplayController::kCountdownTime + 0.3f);
-    ASSERT_EQ(g.match->gameState(), GameState::GO);
   }
   /// Buys a skin of the first tier and waits for its reveal.
   void buy_and_reveal() {
@@ -173,7 +142,7 @@ TEST(ScreenLayout, TextsStandClearOfWhatUsedToCoverThem) {
        1080,
        1920,
        [](Screens& s) {
-         s.to_race();
+         s.start_match();
          s.g.result->show(100, UI::LOST);
          s.w.run_frames(2);
        },
@@ -218,7 +187,7 @@ TEST(ScreenLayout, TextsReadAgainstTheDarkBackingDrawnUnderThem) {
          s.w.run_seconds(2);
        },
        "GlobalCanvas/GameplayUI/LevelPanel/RoundName", "GlobalCanvas/GameplayUI/Matchmaking"},
-      {"race", [](Screens& s) { s.to_race(); }, "GlobalCanvas/GameplayUI/Winners",
+      {"race", [](Screens& s) { s.start_match(); }, "GlobalCanvas/GameplayUI/Winners",
        "GlobalCanvas/GameplayUI/WinnersBack"},
   };
   for (const Case& c : cases) {
@@ -301,7 +270,7 @@ TEST(ResultScreen, TheWinnerFormHasItsHeadlineAndNoAdIsOfferedOnNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     Screens s;
-    s.to_race();
+    s.start_match();
     s.g.result->show(c.coins, c.form);
     s.w.run_frames(2);
     EXPECT_EQ(s.g.result->collect_button->game_object().active_in_hierarchy(), c.ad_offered);
