@@ -615,13 +615,13 @@ void GlRenderBackend::Impl::build_programs() {
   // The patterned meshes' and the particles' programs wait for their first draw: the first
   // frame (a menu) shows neither.
   const std::string per_pixel = gl::mesh_fragment(), patterned = gl::patterned_mesh_fragment();
-  const std::string flat_vertex = gl::flat_mesh_vertex();
+  const std::string vertex = gl::mesh_vertex(), flat_vertex = gl::flat_mesh_vertex();
   ProgramBuilder build(dialect, program_cache);
   using When = ProgramBuilder::When;
   const std::vector<Attribute> mesh_attributes = gl::mesh_attributes();
-  build.program(gl::kMeshVertex, per_pixel.c_str(), "mesh", mesh_attributes,
+  build.program(vertex.c_str(), per_pixel.c_str(), "mesh", mesh_attributes,
                 mesh_programs[PER_PIXEL].program);
-  build.program(gl::kMeshVertex, patterned.c_str(), "patterned mesh", mesh_attributes,
+  build.program(vertex.c_str(), patterned.c_str(), "patterned mesh", mesh_attributes,
                 mesh_programs[PATTERNED].program, When::FIRST_DRAW);
   build.program(flat_vertex.c_str(), gl::kFlatMeshFragment, "flat mesh", mesh_attributes,
                 mesh_programs[PER_FACE].program);

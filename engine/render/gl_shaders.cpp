@@ -1,5 +1,6 @@
 #include "engine/render/gl_shaders.h"
 
+#include <cstddef>
 #include <iterator>
 
 #include "engine/render/material.h"
@@ -24,20 +25,10 @@ vec3 shade(vec3 base, vec3 n, float unlit) {
 }
 )";
 
-extern const char* const kMeshVertex = R"(
-in vec3 a_position;
-in vec3 a_normal;
-in vec4 i_model0;
-in vec4 i_model1;
-in vec4 i_model2;
-in vec4 i_model3;
-in vec3 i_normal0;
-in vec3 i_normal1;
-in vec3 i_normal2;
-in vec4 i_color;
+// The per-pixel programs' vertex shader: the pattern colour, which only they read, is declared
+// here; the inputs both mesh vertex shaders read come from mesh_vertex_inputs().
+const char* const kMeshVertexMain = R"(
 in vec4 i_pattern_color;
-in vec4 i_params;
-uniform mat4 u_view_projection;
 out vec3 v_normal;
 out vec3 v_local;
 out vec4 v_color;
@@ -100,18 +91,6 @@ void main() {
 // Flat-faced meshes (boxes, planes) without a pattern: every vertex of a face has the face's
 // normal, so the face is lit once per vertex and each pixel only takes its colour.
 const char* const kFlatMeshVertexMain = R"(
-in vec3 a_position;
-in vec3 a_normal;
-in vec4 i_model0;
-in vec4 i_model1;
-in vec4 i_model2;
-in vec4 i_model3;
-in vec3 i_normal0;
-in vec3 i_normal1;
-in vec3 i_normal2;
-in vec4 i_color;
-in vec4 i_params;
-uniform mat4 u_view_projection;
 flat out vec4 v_lit;
 void main() {
   mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
@@ -213,12 +192,34 @@ std::vector<Attribute> mesh_attributes() {
   return all;
 }
 
+namespace {
+
+/// The inputs both mesh vertex shaders read, declared from the attribute tables, so that neither
+/// can drift from what the table binds and points: the vertex's position and normal (three floats
+/// each, as the primitive meshes are uploaded), every instance attribute but the pattern colour,
+/// and the view-projection matrix.
+std::string mesh_vertex_inputs() {
+  static constexpr const char* kTypes[] = {"", "float", "vec2", "vec3", "vec4"};
+  std::string s;
+  for (const Attribute& a : kMeshVertexAttributes) s += std::string("in vec3 ") + a.name + ";\n";
+  for (const InstanceAttribute& a : kMeshInstanceAttributes)
+    if (a.offset != offsetof(Instance, pattern_color))
+      s += std::string("in ") + kTypes[a.components] + " " + a.name + ";\n";
+  return s + "uniform mat4 u_view_projection;\n";
+}
+
+}  // namespace
+
+std::string mesh_vertex() {
+  return mesh_vertex_inputs() + kMeshVertexMain;
+}
+
 std::string mesh_fragment() {
   return std::string(kMeshShading) + kMeshFragment;
 }
 
 std::string flat_mesh_vertex() {
-  return std::string(kMeshShading) + kFlatMeshVertexMain;
+  return std::string(kMeshShading) + mesh_vertex_inputs() + kFlatMeshVertexMain;
 }
 
 std::string patterned_mesh_fragment() {

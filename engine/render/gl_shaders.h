@@ -43,12 +43,13 @@ extern const InstanceAttribute kMeshInstanceAttributes[10];
 std::vector<Attribute> mesh_attributes();
 
 /// Shader bodies, inside the GLSL ES 3.00 subset; compose_shader adds the version line.
-extern const char* const kMeshVertex;
 extern const char* const kFlatMeshFragment;
 extern const char* const kParticleVertex;
 extern const char* const kParticleFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
+/// The vertex shader of the per-pixel mesh programs (with and without patterns).
+std::string mesh_vertex();
 /// The mesh fragment shader (lit per pixel).
 std::string mesh_fragment();
 /// The vertex shader of flat-faced meshes without a pattern, which lights each face once.
