@@ -278,7 +278,7 @@ std::unique_ptr<engine::GlRenderBackend> make_gl_backend(const engine::SdlWindow
     const std::filesystem::path cache = engine::default_cache_dir();
     return std::make_unique<engine::GlRenderBackend>(
         window.gles() ? engine::GlslDialect::GLSL_300_ES : engine::GlslDialect::GLSL_330_CORE,
-        cache.empty() ? cache : cache / "programs");
+        cache.empty() ? cache : cache / "programs", window.accelerated());
   } catch (const engine::RenderError& e) {
     std::fprintf(stderr, "round-rush: %s\n", e.what());
     return nullptr;

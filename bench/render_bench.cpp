@@ -6,6 +6,8 @@
 // allocations of our code per frame (target 0).
 //
 //   taskset -c 3 build/bench/render_bench            (SDL_VIDEODRIVER defaults to offscreen)
+//
+// A software renderer draws the scaled rows at full resolution: `drawn_scale` says what was drawn.
 
 #include <benchmark/benchmark.h>
 
@@ -152,7 +154,9 @@ void BM_RoundZeroRace(benchmark::State& state) {
   state.counters["triangles"] = triangles / n;
   state.counters["allocs_per_frame"] = static_cast<double>(g_allocations) / n;
   state.counters["racers"] = static_cast<double>(race.game.bots->bot_count + 1);
+  // The scale asked for, and the one drawn (1 on a software renderer, which gains nothing by it).
   state.counters["render_scale"] = race.scene->service<engine::Renderer>().effective_render_scale();
+  state.counters["drawn_scale"] = gl.drawn_render_scale();
   state.SetLabel(window.video_driver() + " " + gl.description());
 }
 BENCHMARK(BM_RoundZeroRace)

@@ -17,6 +17,7 @@ namespace engine {
   X(SDL_DestroyWindow) \
   X(SDL_GL_CreateContext) \
   X(SDL_GL_DeleteContext) \
+  X(SDL_GL_GetAttribute) \
   X(SDL_GL_GetDrawableSize) \
   X(SDL_GL_MakeCurrent) \
   X(SDL_GL_SetAttribute) \
@@ -64,6 +65,7 @@ const SdlLibrary& sdl_library();
 #define SDL_DestroyWindow (::engine::sdl_library().SDL_DestroyWindow)
 #define SDL_GL_CreateContext (::engine::sdl_library().SDL_GL_CreateContext)
 #define SDL_GL_DeleteContext (::engine::sdl_library().SDL_GL_DeleteContext)
+#define SDL_GL_GetAttribute (::engine::sdl_library().SDL_GL_GetAttribute)
 #define SDL_GL_GetDrawableSize (::engine::sdl_library().SDL_GL_GetDrawableSize)
 #define SDL_GL_MakeCurrent (::engine::sdl_library().SDL_GL_MakeCurrent)
 #define SDL_GL_SetAttribute (::engine::sdl_library().SDL_GL_SetAttribute)

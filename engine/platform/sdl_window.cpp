@@ -534,6 +534,11 @@ bool SdlWindow::gles() const {
   return impl_->gles;
 }
 
+bool SdlWindow::accelerated() const {
+  int accelerated = 1;
+  return SDL_GL_GetAttribute(SDL_GL_ACCELERATED_VISUAL, &accelerated) != 0 || accelerated != 0;
+}
+
 bool show_error_box(const std::string& title, const std::string& message) {
   return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr) ==
          0;

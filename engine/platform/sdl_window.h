@@ -89,6 +89,9 @@ class SdlWindow {
   std::string video_driver() const;
   /// Whether the context is OpenGL ES.
   bool gles() const;
+  /// False when SDL says the context is not hardware accelerated (SDL answers what was asked
+  /// of it on most systems: the renderer's name tells more, see software_renderer).
+  bool accelerated() const;
 
   /// A window point (points from the top-left, y down) as screen pixels from the bottom-left
   /// (y up), at the centre of the pixel it falls in.

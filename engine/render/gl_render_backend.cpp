@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <glm/gtc/type_ptr.hpp>
 #include <iterator>
 #include <string>
@@ -167,6 +169,11 @@ struct GlRenderBackend::Impl {
   int scene_fbo_width = 0, scene_fbo_height = 0;
   bool scene_fbo_failed = false;
   GLint screen_fbo = 0;
+  // A software renderer draws a render scale below 1 at full resolution (said once) unless told
+  // to stretch anyway.
+  std::string renderer;  // GL_RENDERER
+  bool software = false, stretch_in_software = false, said_full_resolution = false;
+  float drawn_scale = 1;
   long frames = 0;
   RenderStats stats;
 
@@ -684,10 +691,33 @@ void GlRenderBackend::Impl::make_buffers() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
-GlRenderBackend::GlRenderBackend(GlslDialect dialect, const std::filesystem::path& program_dir)
+bool software_renderer(std::string_view renderer, bool accelerated) {
+  if (!accelerated) return true;
+  // Mesa's (llvmpipe, softpipe, swrast and its old "Software Rasterizer"), the browsers' and
+  // Windows' and macOS's own.
+  static constexpr std::string_view kSoftware[] = {"llvmpipe",
+                                                   "softpipe",
+                                                   "swrast",
+                                                   "software rasterizer",
+                                                   "swiftshader",
+                                                   "gdi generic",
+                                                   "microsoft basic render",
+                                                   "apple software renderer"};
+  std::string lower(renderer);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return std::any_of(std::begin(kSoftware), std::end(kSoftware),
+                     [&](std::string_view name) { return lower.find(name) != std::string::npos; });
+}
+
+GlRenderBackend::GlRenderBackend(GlslDialect dialect, const std::filesystem::path& program_dir,
+                                 bool accelerated)
     : impl_(std::make_unique<Impl>()) {
   Impl& g = *impl_;
-  if (!glGetString(GL_VERSION)) throw RenderError("no current OpenGL context");
+  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (!glGetString(GL_VERSION) || !renderer) throw RenderError("no current OpenGL context");
+  g.renderer = renderer;
+  g.software = software_renderer(g.renderer, accelerated);
   g.dialect = dialect;
   g.program_cache = ProgramCache(program_dir);
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &g.screen_fbo);
@@ -717,8 +747,20 @@ void GlRenderBackend::draw(const RenderFrame& frame) {
   g.height = std::max(frame.height, 1);
   g.atlas.drop_dead_sprites();
   // Under a render scale the 3D pass has a framebuffer of its own, which then covers the screen.
-  const float scale =
+  float scale =
       frame.has_camera && frame.render_scale > 0 && frame.render_scale < 1 ? frame.render_scale : 1;
+  if (scale < 1 && g.software && !g.stretch_in_software) {
+    if (!g.said_full_resolution) {
+      char line[256];
+      std::snprintf(line, sizeof line,
+                    "Renderer: render scale %.2f drawn at full resolution: %s draws in software, "
+                    "where stretching a smaller 3D view over the screen costs more than it saves",
+                    static_cast<double>(scale), g.renderer.c_str());
+      log().warning(line);
+      g.said_full_resolution = true;
+    }
+    scale = 1;
+  }
   g.pass_width = std::max(1, static_cast<int>(std::lround(static_cast<float>(g.width) * scale)));
   g.pass_height = std::max(1, static_cast<int>(std::lround(static_cast<float>(g.height) * scale)));
   const bool scaled = (g.pass_width < g.width || g.pass_height < g.height) &&
@@ -727,6 +769,7 @@ void GlRenderBackend::draw(const RenderFrame& frame) {
     g.pass_width = g.width;
     g.pass_height = g.height;
   }
+  g.drawn_scale = scaled ? scale : 1;
   glViewport(0, 0, g.pass_width, g.pass_height);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
@@ -777,6 +820,18 @@ std::string GlRenderBackend::description() const {
     return std::string(s ? s : "?");
   };
   return str(GL_VERSION) + " on " + str(GL_RENDERER);
+}
+
+bool GlRenderBackend::software() const {
+  return impl_->software;
+}
+
+void GlRenderBackend::set_stretch_in_software(bool stretch) {
+  impl_->stretch_in_software = stretch;
+}
+
+float GlRenderBackend::drawn_render_scale() const {
+  return impl_->drawn_scale;
 }
 
 std::size_t GlRenderBackend::texture_count() const {

@@ -494,6 +494,10 @@ bool SdlWindow::gles() const {
   return true;  // WebGL2 takes GLSL ES 3.00
 }
 
+bool SdlWindow::accelerated() const {
+  return true;  // a page is not told; the renderer's name may say
+}
+
 bool show_error_box(const std::string& title, const std::string& message) {
   // The page shows it where its loading bar was (or, in a page of another kind, in an alert).
   const std::string text = title + ": " + message;

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <SDL2/SDL.h>
 #include <sys/stat.h>
@@ -279,6 +280,7 @@ TEST(GlRenderBackend, ARenderScaleDrawsThe3DViewSmallerAndStretchedWhileTheUiSta
     SCOPED_TRACE(c.scale);
     GlWorld g;
     g.renderer.render_scale = c.scale;
+    g.gl->set_stretch_in_software(true);  // this machine's driver may be a software one
     // A red box over one half of the view (its edge down the middle), a blue line one pixel
     // wide in the UI a quarter of the way across.
     g.mesh(PrimitiveType::BOX, {-5, 0, 6}, Vec3(10), kRed);
@@ -298,6 +300,69 @@ TEST(GlRenderBackend, ARenderScaleDrawsThe3DViewSmallerAndStretchedWhileTheUiSta
     for (int x = kSize / 2 - 6; x < kSize / 2 + 6; ++x)
       between += near(at(img, x, y), kRed, 8) || near(at(img, x, y), Color::white(), 8) ? 0 : 1;
     EXPECT_EQ(between > 0, c.soft_edge) << between << " pixels between red and white";
+  }
+}
+
+TEST(GlRenderBackend, SoftwareRenderersAreToldByTheirNameOrByTheWindow) {
+  struct Case {
+    const char* renderer;
+    bool accelerated;  // what the window says
+    bool software;
+  };
+  const Case cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true, true},
+      {"LLVMPIPE", true, true},
+      {"softpipe", true, true},
+      {"swrast", true, true},
+      {"Software Rasterizer", true, true},
+      {"ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), SwiftShader "
+       "driver)",
+       true, true},
+      {"Microsoft Basic Render Driver", true, true},
+      {"GDI Generic", true, true},
+      {"Apple Software Renderer", true, true},
+      // GPUs, one of them with LLVM in its name (Mesa's shader compiler, not its rasteriser).
+      {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", true, false},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", true, false},
+      {"NVIDIA GeForce GTX 1060/PCIe/SSE2", true, false},
+      {"Adreno (TM) 650", true, false},
+      {"Mali-G78", true, false},
+      {"Apple M1", true, false},
+      {"WebKit WebGL", true, false},
+      {"", true, false},
+      {"Adreno (TM) 650", false, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(software_renderer(c.renderer, c.accelerated), c.software)
+        << c.renderer << (c.accelerated ? "" : ", not accelerated");
+}
+
+TEST(GlRenderBackend, ASoftwareRendererDrawsARenderScaleAtFullResolutionAndSaysSoOnce) {
+  LogCapture log;
+  auto draw = [](float scale, float& drawn) {
+    GlWorld g;
+    g.renderer.render_scale = scale;
+    g.mesh(PrimitiveType::SPHERE, {0, 0, 3}, Vec3(2), kRed);
+    g.w.run_frames(1);
+    const Sprite img = g.shot();
+    drawn = g.gl->drawn_render_scale();
+    return std::pair(img, g.gl->software());
+  };
+  float full = 0, scaled = 0;
+  const auto [at_one, software] = draw(1, full);
+  const auto [at_half, software_too] = draw(0.5f, scaled);
+  EXPECT_EQ(software, software_too);
+  EXPECT_EQ(full, 1);
+  const auto said = std::count_if(log.lines().begin(), log.lines().end(), [](const auto& line) {
+    return line.find("render scale 0.50 drawn at full resolution") != std::string::npos;
+  });
+  if (software) {
+    EXPECT_EQ(scaled, 1) << "drawn at full resolution";
+    EXPECT_EQ(at_half.rgba, at_one.rgba) << "the same picture as at a render scale of 1";
+    EXPECT_EQ(said, 1) << "said once, over two frames";
+  } else {
+    EXPECT_EQ(scaled, 0.5f);
+    EXPECT_EQ(said, 0);
   }
 }
 
