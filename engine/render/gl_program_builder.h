@@ -2,11 +2,10 @@
 // Private to the OpenGL backend: building its shader programs, from the program cache where it
 // holds them for this driver.
 
-#include <epoxy/gl.h>
-
 #include <string>
 #include <vector>
 
+#include "engine/render/gl_library.h"
 #include "engine/render/gl_shaders.h"
 #include "engine/render/program_cache.h"
 #include "engine/render/shader_source.h"

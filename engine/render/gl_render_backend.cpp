@@ -1,7 +1,5 @@
 #include "engine/render/gl_render_backend.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/render/gl_library.h"
 #include "engine/render/gl_program_builder.h"
 #include "engine/render/gl_shaders.h"
 #include "engine/render/gl_ui_atlas.h"
@@ -714,6 +713,9 @@ GlRenderBackend::GlRenderBackend(GlslDialect dialect, const std::filesystem::pat
                                  bool accelerated)
     : impl_(std::make_unique<Impl>()) {
   Impl& g = *impl_;
+#ifndef __EMSCRIPTEN__
+  if (!gl::gl_library().error.empty()) throw RenderError(gl::gl_library().error);
+#endif
   const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   if (!glGetString(GL_VERSION) || !renderer) throw RenderError("no current OpenGL context");
   g.renderer = renderer;

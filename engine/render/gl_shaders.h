@@ -3,11 +3,11 @@
 // which binds the programs' locations and points the buffers at them) and what one mesh
 // instance carries to them.
 
-#include <epoxy/gl.h>
-
 #include <cstddef>
 #include <string>
 #include <vector>
+
+#include "engine/render/gl_library.h"
 
 namespace engine::gl {
 

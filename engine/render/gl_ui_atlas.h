@@ -2,13 +2,12 @@
 // Private to the OpenGL backend: the UI atlas, RGBA pages holding sprites and glyphs (glyphs as
 // white with their coverage as alpha), so a whole UI usually draws with one texture.
 
-#include <epoxy/gl.h>
-
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/gl_library.h"
 #include "engine/render/glyph_cache.h"
 #include "engine/render/render_frame.h"
 
