@@ -28,11 +28,13 @@ class Renderer : public SceneService {
   /// The resolution of the 3D pass against the screen's, from `kMinRenderScale` to 1 (the UI
   /// always has the screen's own): below 1 the 3D view is drawn smaller and stretched over the
   /// screen, which saves a GPU's fill on a large screen. On a software driver the filtered
-  /// stretch costs more than it saves (~9 ns a screen pixel on llvmpipe), so full resolution is
-  /// the default.
+  /// stretch costs more than it saves (~9 ns a screen pixel on llvmpipe): the OpenGL backend
+  /// draws at full resolution there (GlRenderBackend::software), and full resolution is the
+  /// default.
   float render_scale = 1;
   static constexpr float kMinRenderScale = 0.25f;
-  /// The render scale frames are drawn at: the setting kept within its range (1 when unset).
+  /// The render scale frames ask for: the setting kept within its range (1 when unset); the
+  /// backend may draw them at full resolution instead.
   float effective_render_scale() const;
 
   /// Replaces the backend (null: headless again). The old backend is destroyed at once.

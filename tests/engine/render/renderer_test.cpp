@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/random.h"
@@ -62,6 +64,23 @@ struct Scene3D {
   }
 };
 
+/// How many shared objects loaded into this process have `name` in their path.
+int loaded(const char* name) {
+  struct Search {
+    const char* name;
+    int found;
+  } search{name, 0};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        auto& s = *static_cast<Search*>(data);
+        if (info->dlpi_name && std::string(info->dlpi_name).find(s.name) != std::string::npos)
+          ++s.found;
+        return 0;
+      },
+      &search);
+  return search.found;
+}
+
 }  // namespace
 
 TEST(Renderer, HeadlessItCountsFramesAndBuildsNothing) {
@@ -73,6 +92,15 @@ TEST(Renderer, HeadlessItCountsFramesAndBuildsNothing) {
   EXPECT_TRUE(s.renderer.last_frame().meshes.empty());
   EXPECT_FALSE(s.renderer.save_screenshot("/tmp/never.png"));
   EXPECT_TRUE(s.w.logged("/tmp/never.png"));
+}
+
+TEST(Renderer, AHeadlessRunLoadsNeitherTheOpenGlLoaderNorSdl) {
+  // Both are opened by the first window and OpenGL backend, never linked.
+  Scene3D s;
+  s.mesh("Box", {0, 0, 0});
+  s.w.run_frames(3);
+  EXPECT_EQ(loaded("libepoxy"), 0);
+  EXPECT_EQ(loaded("libSDL2"), 0);
 }
 
 TEST(Renderer, DrawsTheEnabledMeshesOfTheCameraLayers) {
