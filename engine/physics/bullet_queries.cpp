@@ -198,6 +198,18 @@ bool same_box(const btDbvtVolume& a, const btDbvtVolume& b) {
 /// built); fewer are left to the incremental passes of each step.
 constexpr int kRebuildStatics = 64;
 
+/// How far a body's leaf in the ray tree reaches past the box Bullet's broadphase has for it. A
+/// racer's box leaves a leaf that fits it on nearly every step; with room to spare the leaf is
+/// moved once in a few steps. Rays test the shapes of the leaves they meet exactly, and a shape
+/// lies well inside its broadphase box (grown by Bullet's contact threshold and margins), so a
+/// roomier leaf changes no ray's answer, only how many shapes a ray looks at.
+constexpr btScalar kBodyLeafRoom = 0.5f;
+
+btDbvtVolume roomy(btDbvtVolume box) {
+  box.Expand(btVector3(kBodyLeafRoom, kBodyLeafRoom, kBodyLeafRoom));
+  return box;
+}
+
 }  // namespace
 
 void BulletWorld::ray_track(ColliderEntry& e) {
@@ -247,11 +259,13 @@ void BulletWorld::refresh_ray_bodies() {
       ray_untrack(b);
       continue;
     }
-    btDbvtVolume box = broadphase_box(*proxy);
-    if (!b.ray_leaf)
-      b.ray_leaf = ray_bodies_.insert(box, b.body.get());
-    else if (!same_box(b.ray_leaf->volume, box))
-      ray_bodies_.update(b.ray_leaf, box);
+    const btDbvtVolume& box = broadphase_box(*proxy);
+    if (!b.ray_leaf) {
+      b.ray_leaf = ray_bodies_.insert(roomy(box), b.body.get());
+    } else if (!b.ray_leaf->volume.Contain(box)) {
+      btDbvtVolume grown = roomy(box);
+      ray_bodies_.update(b.ray_leaf, grown);
+    }
     for (const ColliderEntry* e : b.solids)
       if (!e->trigger && e->layer >= 0 && e->layer < 32) ray_body_layers_ |= 1u << e->layer;
   }

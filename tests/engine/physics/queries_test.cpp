@@ -330,3 +330,27 @@ TEST(Raycast, RayHitsSaysWhetherRaycastHits) {
   make_box(s.w, "Late", {-8, 3, 0}, {1, 1, 1});
   EXPECT_TRUE(p.ray_hits({-8, 10, 0}, {0, -1, 0}, 8)) << "enabled since the last step";
 }
+
+// A body moving a little each step (less than the room its leaf in the ray tree keeps) or
+// teleported far is met where it is now, at the distance of its surface, and not where it was.
+TEST(Raycast, MeetsABodyWhereItIsNowHoweverFarItMoved) {
+  TestWorld w;
+  Rigidbody& runner = make_capsule_body(w, "Runner", {0, 5, 0});  // radius 0.5
+  runner.set_is_kinematic(true);
+  w.scene.load();
+  PhysicsWorld& p = physics(w);
+  auto across_at = [&](float x) {  // a ray along z through the capsule's axis line
+    const auto hit = p.raycast({x, 5, -10}, {0, 0, 1}, 20);
+    return hit ? hit->distance : -1.0f;
+  };
+  float x = 0;
+  for (int step = 0; step < 30; ++step) {
+    x += step < 20 ? 0.07f : 3.0f;  // a run, then teleports
+    runner.transform().set_position({x, 5, 0});
+    run_steps(w, 1);
+    ASSERT_NEAR(across_at(x), 9.5f, 1e-3f) << "step " << step;
+    ASSERT_NEAR(across_at(x + 0.3f), 10 - std::sqrt(0.25f - 0.09f), 1e-3f) << "step " << step;
+    ASSERT_EQ(across_at(x - 0.6f), -1.0f) << "behind it, step " << step;
+    ASSERT_FALSE(p.ray_hits({x + 0.55f, 5, -10}, {0, 0, 1}, 20)) << "beside it, step " << step;
+  }
+}
