@@ -166,6 +166,16 @@ bool EventSystem::tap(std::string_view path, int pointer_id) {
   return true;
 }
 
+bool EventSystem::press_again(int pointer_id) {
+  auto it = pointers_.find(pointer_id);
+  if (it == pointers_.end() || !it->second.down) return false;
+  const Vec2 at = it->second.data.position;
+  ui_.layout();  // what was shown since the last event step is hit where it is drawn
+  pointer_up(pointer_id, at, true);
+  pointer_down(pointer_id, at);
+  return true;
+}
+
 void EventSystem::process_events() {
   ui_.layout();
   for (const InputEvent& e : input_.frame_events()) {

@@ -59,6 +59,12 @@ class EventSystem : public SceneService {
   /// event step (tests and scripted play). False, with a log line, when there is no such object.
   bool tap(std::string_view path, int pointer_id = 0);
 
+  /// Presses a pointer that is down again where it is now, as if it had just landed there: what
+  /// its first press took hears pointer up (and its drag's end) without a click, and what lies
+  /// under it now hears pointer down. For controls shown under a finger that is already down (a
+  /// thumb held through a countdown). False when the pointer is not down.
+  bool press_again(int pointer_id);
+
   /// Step 3: lays out the UI and delivers this frame's input events.
   void process_events() override;
 

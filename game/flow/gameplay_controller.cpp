@@ -7,6 +7,9 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/scene/scene.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/ui_system.h"
 #include "game/bots/bots_manager.h"
 #include "game/camera/camera_controller.h"
 #include "game/character/player_controller.h"
@@ -338,9 +341,30 @@ void GameplayController::enter_go() {
   deactivate_all();
   activate(go_panel, true);
   if (player_input) player_input->set_active(true);
+  press_fingers_held_on_stick();
   if (player_controller) player_controller->set_go();
   if (bots_manager) bots_manager->set_go();
   activate(level_panel, false);
+}
+
+void GameplayController::press_fingers_held_on_stick() {
+  if (!player_input || !player_input->virtual_stick) return;
+  auto* events = scene().find_service<engine::EventSystem>();
+  auto* ui = scene().find_service<engine::UISystem>();
+  if (!events || !ui) return;
+  ui->layout();  // the controls were shown just now
+  const engine::Transform& stick = player_input->virtual_stick->transform();
+  for (const int id : events->pressed_pointer_ids()) {
+    const engine::PointerEventData* p = events->pointer(id);
+    // A press that took something (a button over the countdown) keeps it.
+    if (!p || p->pointer_press || p->pointer_drag) continue;
+    for (engine::GameObject* hit = ui->raycast(p->position); hit;
+         hit = hit->transform().parent() ? &hit->transform().parent()->game_object() : nullptr)
+      if (&hit->transform() == &stick) {
+        events->press_again(id);
+        break;
+      }
+  }
 }
 
 void GameplayController::enter_cleared() {

@@ -198,6 +198,10 @@ class GameplayController : public engine::Behaviour {
   void enter_matchmaking();
   void enter_countdown();
   void enter_go();
+  /// A finger (or the mouse button) held on the stick's area while the controls were hidden
+  /// pressed nothing: now that they are shown it is pressed again where it is, so a thumb held
+  /// through the countdown steers from the start as a press made at GO would.
+  void press_fingers_held_on_stick();
   void enter_cleared();
   void enter_lost();
   /// A course for `round` drawn from its choices (the final's beyond the table).

@@ -239,3 +239,86 @@ TEST(TouchStick, KeysAndAPadPutTheDrawnKnobTheWayHeld) {
     }
   }
 }
+
+// A thumb put down on the stick during the countdown, while the controls are hidden, and kept down
+// steers from GO without lifting: it is pressed again where it is when the controls appear and its
+// drag goes on from there, measured from the ring's centre as any press is. Fingers and the mouse,
+// still or moved before GO.
+TEST(TouchStick, AThumbHeldThroughTheCountdownSteersFromGo) {
+  struct Case {
+    const char* what;
+    int pointer;
+    Vec2 land;       // where it lands, in stick units from the ring's centre
+    Vec2 before_go;  // where it has moved to by GO
+    Vec2 after_go;   // where it is dragged after GO
+  };
+  const Case cases[] = {
+      {"a finger held on the centre, dragged right", 3, {0, 0}, {0, 0}, {100, 0}},
+      {"the mouse held on the ring, dragged up",
+       engine::kMousePointerId,
+       {20, -10},
+       {20, -10},
+       {20, 100}},
+      {"a finger dragged left before GO, on down-left after", 0, {0, 0}, {-60, 0}, {-100, -40}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RacingGame r;
+    r.start();
+    r.w.scene.service<engine::EventSystem>().tap("GlobalCanvas/MainMenu/Play");
+    r.w.run_seconds(game::GameplayController::kMatchmakingTime + 0.5f);
+    ASSERT_EQ(r.g.match->gameState(), game::GameState::COUNTDOWN);
+    const Vec2 centre = drawn_centre(r.ring());
+    const auto at = [&](Vec2 units) { return centre + units * r.scale(); };
+    r.input.press(at(c.land), c.pointer);
+    for (int i = 1; i <= 3; ++i) {
+      r.w.run_frames(1);
+      r.input.move(at(c.land + (c.before_go - c.land) * (static_cast<float>(i) / 3)), c.pointer);
+    }
+    for (int f = 0; f < 240 && r.g.match->gameState() != game::GameState::GO; ++f)
+      r.w.run_frames(1);
+    ASSERT_EQ(r.g.match->gameState(), game::GameState::GO);
+    r.w.run_frames(2);
+    EXPECT_TRUE(r.g.stick->is_touched()) << "the held thumb is not on the stick at GO";
+    for (int i = 1; i <= 3; ++i) {
+      r.input.move(at(c.before_go + (c.after_go - c.before_go) * (static_cast<float>(i) / 3)),
+                   c.pointer);
+      r.w.run_frames(1);
+    }
+    r.w.run_frames(8);
+    EXPECT_LT(degrees_between(r.g.stick->axis, c.after_go), 10.0f)
+        << "axis (" << r.g.stick->axis.x << ", " << r.g.stick->axis.y << ")";
+    EXPECT_NEAR(r.g.stick->velocity,
+                std::min(engine::length(c.after_go) / r.g.stick->max_distance, 1.0f), 0.05f);
+    EXPECT_GT(engine::length(r.run_direction()), 0.5f) << "the character did not run";
+    EXPECT_LT(degrees_between(r.run_direction(), c.after_go), 10.0f)
+        << "the character runs (" << r.run_direction().x << ", " << r.run_direction().y << ")";
+    r.input.release(at(c.after_go), c.pointer);
+    r.w.run_frames(1);
+    EXPECT_EQ(r.g.stick->velocity, 0.0f);
+    EXPECT_FALSE(r.g.stick->is_touched());
+  }
+}
+
+// What else is held through the countdown: keys hold the stick from GO on, and a thumb resting on
+// the jump button jumps only when it presses again.
+TEST(TouchStick, KeysAndTheJumpButtonHeldThroughTheCountdown) {
+  RacingGame r;
+  r.start();
+  r.w.scene.service<engine::EventSystem>().tap("GlobalCanvas/MainMenu/Play");
+  r.w.run_seconds(game::GameplayController::kMatchmakingTime + 0.5f);
+  ASSERT_EQ(r.g.match->gameState(), game::GameState::COUNTDOWN);
+  const Vec2 jump = drawn_centre(*r.g.jump_button);
+  r.input.press_key(engine::Key::D);
+  r.input.press(jump, 1);
+  r.w.run_seconds(game::GameplayController::kCountdownTime);
+  ASSERT_EQ(r.g.match->gameState(), game::GameState::GO);
+  r.w.run_frames(12);
+  EXPECT_LT(degrees_between(r.run_direction(), {1, 0}), 10.0f)
+      << "the character runs (" << r.run_direction().x << ", " << r.run_direction().y << ")";
+  EXPECT_FALSE(r.g.stick->is_touched());
+  EXPECT_LT(std::abs(r.g.player->rigidbody->velocity().y), 0.5f) << "it jumped at GO";
+  r.input.release_key(engine::Key::D);
+  r.input.release(jump, 1);
+  r.w.run_frames(1);
+}

@@ -259,6 +259,35 @@ TEST(EventSystem, CancelEndsThePressAndTheDragWithoutAClick) {
   EXPECT_TRUE(u.events().pressed_pointer_ids().empty());
 }
 
+// A pointer held down while what it is over appears (controls shown under a resting thumb) is
+// pressed again where it is: the new object hears the press and the drag from there; an object the
+// first press took hears it end without a click. A pointer that is up is not pressed.
+TEST(EventSystem, PressAgainHandsAHeldPointerToWhatIsUnderItNow) {
+  UIWorld u;
+  GameObject& pad = u.recorder("Pad", {0, 0, 500, 500}).game_object();
+  pad.set_active(false);
+  u.press({100, 100});
+  u.move({120, 100});
+  pad.set_active(true);
+  EXPECT_TRUE(u.journal.empty()) << "the press landed on nothing";
+  EXPECT_TRUE(u.events().press_again(0));
+  u.move({125, 100});  // 5 px from where it was pressed again: no drag yet
+  u.move({140, 100});
+  u.release({140, 100});
+  EXPECT_EQ(u.journal, (V{"Pad down 0", "Pad begin 0", "Pad drag 0 15,0", "Pad up 0", "Pad click 0",
+                          "Pad end 0"}));
+  EXPECT_FALSE(u.events().press_again(0)) << "a lifted pointer";
+
+  u.journal.clear();
+  u.press({100, 100});
+  u.move({150, 100});
+  u.w.run_frames(1);
+  EXPECT_TRUE(u.events().press_again(0));
+  EXPECT_EQ(u.journal, (V{"Pad down 0", "Pad begin 0", "Pad drag 0 50,0", "Pad up 0", "Pad end 0",
+                          "Pad down 0"}))
+      << "the first press ends without a click before the new one";
+}
+
 TEST(EventSystem, HandlersThatHideOrDestroyTheirObjectStopGettingEvents) {
   UIWorld u;
   HideOnDown& hider = u.image("Hider", {0, 0, 500, 500}).game_object().add_component<HideOnDown>();
