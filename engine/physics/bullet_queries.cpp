@@ -36,13 +36,9 @@ class BulletWorld::RayCallback : public btCollisionWorld::RayResultCallback {
     int depth = 1;
     if (stack.size() < kStack) stack.resize(kStack);
     stack[0] = tree.m_root;
-    btVector3 bounds[2];
     do {
       const btDbvtNode* node = stack[--depth];
-      bounds[0] = node->volume.Mins();
-      bounds[1] = node->volume.Maxs();
-      btScalar tmin = 1;
-      if (!btRayAabb2(from_, inverse_, signs_, bounds, tmin, 0, lambda_max_)) continue;
+      if (!meets(*node)) continue;
       if (node->isinternal()) {
         if (depth + 2 > stack.size()) stack.resize(stack.size() * 2);
         stack[depth++] = node->childs[0];
@@ -53,12 +49,19 @@ class BulletWorld::RayCallback : public btCollisionWorld::RayResultCallback {
       if (any_ && hit) return;
     } while (depth);
   }
+  /// Tests one leaf of a tree the ray walks, as the walk would: only if the ray meets its box.
+  /// The walk would meet it too: the box of each node above a leaf holds the leaf's, and the box
+  /// test's roundings are monotonic in the box's bounds, so a ray that passes a leaf's box test
+  /// passes each of theirs.
+  void visit(const btDbvtNode& leaf_node) {
+    if (meets(leaf_node)) leaf(*static_cast<btCollisionObject*>(leaf_node.data));
+  }
   /// Stops the walks at the first hit (which is then any hit, not the nearest).
   void stop_at_first_hit() { any_ = true; }
   /// A raycast of the world `w` (see BulletWorld::raycast), the nearest hit written to `out`; or,
   /// with `any`, whether anything is hit at all, the walk stopping at the first hit.
   static bool run(BulletWorld& w, Vec3 origin, Vec3 direction, float max_distance, int layer_mask,
-                  bool sync, bool any, RaycastHit* out);
+                  bool sync, bool any, RaycastHit* out, RayHint* hint = nullptr);
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     ColliderEntry* e = nullptr;
@@ -109,6 +112,12 @@ class BulletWorld::RayCallback : public btCollisionWorld::RayResultCallback {
 
  private:
   static constexpr int kStack = btDbvt::DOUBLE_STACKSIZE;
+  /// btDbvt::rayTestInternal's box test of a node.
+  bool meets(const btDbvtNode& node) const {
+    const btVector3 bounds[2] = {node.volume.Mins(), node.volume.Maxs()};
+    btScalar tmin = 1;
+    return btRayAabb2(from_, inverse_, signs_, bounds, tmin, 0, lambda_max_);
+  }
   /// Each leaf met: tested here, or by Bullet's ray test for shapes without an exact one.
   void leaf(btCollisionObject& o) {
     if (!RayCallback::needsCollision(o.getBroadphaseHandle())) return;
@@ -141,7 +150,8 @@ class BulletWorld::RayCallback : public btCollisionWorld::RayResultCallback {
 };
 
 bool BulletWorld::RayCallback::run(BulletWorld& w, Vec3 origin, Vec3 direction, float max_distance,
-                                   int layer_mask, bool sync, bool any, RaycastHit* out) {
+                                   int layer_mask, bool sync, bool any, RaycastHit* out,
+                                   RayHint* hint) {
   const Vec3 dir = normalized(direction);
   if (dir == Vec3(0) || !(max_distance > 0) || !std::isfinite(origin.x) ||
       !std::isfinite(origin.y) || !std::isfinite(origin.z))
@@ -154,12 +164,26 @@ bool BulletWorld::RayCallback::run(BulletWorld& w, Vec3 origin, Vec3 direction, 
   RayCallback cb(layer_mask, from, to);
   if (any) cb.stop_at_first_hit();
   const auto mask = static_cast<std::uint32_t>(layer_mask);
+  // The solid static the hint names (the same enabling of it: ids are fresh on each) is a leaf
+  // of a tree the walk below takes when its layer is on the mask: if the ray hits it, the walk
+  // would have found a hit too.
+  if (any && hint && hint->id && hint->slot < w.colliders_.size()) {
+    const ColliderEntry& e = *w.colliders_[hint->slot];
+    if (e.id == hint->id && e.ray_leaf && ((mask >> e.ray_layer) & 1u)) {
+      cb.visit(*e.ray_leaf);
+      if (cb.hit) return true;
+    }
+  }
   // Only the trees that hold something the mask sees: which hit is the nearest does not depend
   // on the order they are walked in (equal distances go to the collider enabled first).
   if (mask & w.ray_body_layers_) cb.cast(w.ray_bodies_, w.ray_stack_);
   for (std::uint32_t layers = mask & w.ray_static_layers_; layers; layers &= layers - 1)
     cb.cast(w.ray_statics_[static_cast<std::size_t>(std::countr_zero(layers))].tree, w.ray_stack_);
   if (!cb.hit) return false;
+  if (hint && cb.hit->ray_leaf) {
+    hint->slot = cb.hit->slot;
+    hint->id = cb.hit->id;
+  }
   if (out) {
     out->distance = cb.m_closestHitFraction * length;
     out->point = origin + dir * out->distance;
@@ -177,8 +201,10 @@ std::optional<RaycastHit> BulletWorld::raycast(Vec3 origin, Vec3 direction, floa
   return hit;
 }
 
-bool BulletWorld::ray_hits(Vec3 origin, Vec3 direction, float max_distance, int layer_mask) {
-  return RayCallback::run(*this, origin, direction, max_distance, layer_mask, true, true, nullptr);
+bool BulletWorld::ray_hits(Vec3 origin, Vec3 direction, float max_distance, int layer_mask,
+                           RayHint* hint) {
+  return RayCallback::run(*this, origin, direction, max_distance, layer_mask, true, true, nullptr,
+                          hint);
 }
 
 // ------------------------------------------------------------------ the ray trees

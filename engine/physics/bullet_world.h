@@ -29,6 +29,7 @@ namespace engine {
 
 class Collider;
 class GameObject;
+struct RayHint;
 class Rigidbody;
 class Transform;
 
@@ -185,8 +186,10 @@ class BulletWorld {
   /// bodies changed since the last step are brought in.
   std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float max_distance, int layer_mask,
                                     bool sync = true);
-  /// Whether `raycast` (with `sync`) would hit anything: the walk stops at the first hit.
-  bool ray_hits(Vec3 origin, Vec3 direction, float max_distance, int layer_mask);
+  /// Whether `raycast` (with `sync`) would hit anything: the walk stops at the first hit. The
+  /// solid static `hint` names is tested first; a hit on a solid static is written to it.
+  bool ray_hits(Vec3 origin, Vec3 direction, float max_distance, int layer_mask,
+                RayHint* hint = nullptr);
   /// One step: sync, forces, Bullet's step, write-back, contact calls.
   void step(float dt);
 

@@ -3,6 +3,7 @@
 // each step to behaviours, and answers raycasts. Bullet does the work behind it.
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -16,6 +17,14 @@ namespace engine {
 namespace detail {
 class BulletWorld;
 }
+
+/// What a probe's last hit was, for `PhysicsWorld::ray_hits` to test first: a probe cast from
+/// about the same place each step (a racer's ground probe) mostly meets the same collider. The
+/// caller keeps it; what it holds is the world's business.
+struct RayHint {
+  std::size_t slot = 0;
+  std::uint64_t id = 0;
+};
 
 /// A scene's physics world; get it with `scene.service<PhysicsWorld>()`.
 ///
@@ -57,6 +66,9 @@ class PhysicsWorld : public SceneService {
   /// collider it meets instead of looking on for a nearer one (a ground probe wants no more).
   bool ray_hits(Vec3 origin, Vec3 direction, float max_distance = kMaxRayLength,
                 int layer_mask = kDefaultRaycastLayers);
+  /// As `ray_hits`, testing the collider `hint` names first and naming the one hit in it: the
+  /// answer is the same, found sooner when the ray meets what it met last time.
+  bool ray_hits(Vec3 origin, Vec3 direction, float max_distance, int layer_mask, RayHint& hint);
   /// As `raycast`, but it leaves the world as it is: colliders and bodies enabled or changed
   /// since the last step (or the last `raycast`) are not brought in first, so they may not be
   /// seen. For what only draws: a query a windowed run makes and a headless one skips must not

@@ -7,6 +7,7 @@
 #include "engine/core/math.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/particle_effect.h"
 #include "engine/scene/behaviour.h"
@@ -280,6 +281,7 @@ class PlayerController : public engine::Behaviour, public CharacterTuning {
   bool wait_for_animation = false;
   engine::Ref<CheckPointZone> checkpoint_zone;
   int layerMask = 0;
+  engine::RayHint ground_hint_;  // the floor the ground probes met last
   float bonus_max_velocity = 1;
   float run_acceleration_bonus = 1;
   float bonus_move_speed = 1;

@@ -292,7 +292,8 @@ void PlayerController::update_grounded() {
   auto& physics = scene().service<engine::PhysicsWorld>();
   const Vec3 pos = rigidbody->position();
   for (const auto& [dx, dz] : kProbes) {
-    if (physics.ray_hits(pos + Vec3(dx, offset, dz), engine::dir::down, kProbeLength, layerMask)) {
+    if (physics.ray_hits(pos + Vec3(dx, offset, dz), engine::dir::down, kProbeLength, layerMask,
+                         ground_hint_)) {
       is_grounded = true;
       return;
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "physics_scene.h"
 
@@ -312,6 +313,7 @@ TEST(Raycast, RayHitsSaysWhetherRaycastHits) {
                        ~s.ground_mask, 0};
   const Vec3 dirs[] = {{0, -1, 0}, {1, -0.3f, 0}, {-1, 0, 0.2f}, {0, 0, 1}, {0, 0, 0}};
   int hits = 0, misses = 0;
+  RayHint hint;  // carried from ray to ray: it often names what this ray does not meet
   for (float x = -4; x <= 4; x += 0.5f)
     for (float y : {-0.5f, 0.5f, 2.0f, 3.0f, 7.0f})
       for (const Vec3& d : dirs)
@@ -322,6 +324,9 @@ TEST(Raycast, RayHitsSaysWhetherRaycastHits) {
             ASSERT_EQ(p.ray_hits(from, d, length, mask), expected)
                 << "from " << x << ", " << y << " along " << d.x << ", " << d.y << ", " << d.z
                 << " for " << length << " on mask " << mask;
+            ASSERT_EQ(p.ray_hits(from, d, length, mask, hint), expected)
+                << "with a hint, from " << x << ", " << y << " along " << d.x << ", " << d.y << ", "
+                << d.z << " for " << length << " on mask " << mask;
             (expected ? hits : misses)++;
           }
   EXPECT_GT(hits, 100);
@@ -352,5 +357,44 @@ TEST(Raycast, MeetsABodyWhereItIsNowHoweverFarItMoved) {
     ASSERT_NEAR(across_at(x + 0.3f), 10 - std::sqrt(0.25f - 0.09f), 1e-3f) << "step " << step;
     ASSERT_EQ(across_at(x - 0.6f), -1.0f) << "behind it, step " << step;
     ASSERT_FALSE(p.ray_hits({x + 0.55f, 5, -10}, {0, 0, 1}, 20)) << "beside it, step " << step;
+  }
+}
+
+// A hint that names a collider which has since moved, left the mask's layers, turned trigger or
+// been disabled and enabled again says nothing: the ray's answer is what the world holds now.
+TEST(Raycast, AStaleHintChangesNoAnswer) {
+  TestWorld w;
+  make_ground(w);
+  GameObject& crate = make_box(w, "Crate", {0, 3, 0}, {1, 1, 1});
+  w.scene.load();
+  PhysicsWorld& p = physics(w);
+  auto& box = *crate.get_component<BoxCollider>();
+  const int mask = Layers::kAllMask & ~layers().get_mask({"Ground"});
+  struct Case {
+    const char* what;
+    std::function<void()> change, undo;
+  } cases[] = {
+      {"moved away",
+       [&] {
+         crate.transform().set_position({6, 3, 0});
+       },
+       [&] {
+         crate.transform().set_position({0, 3, 0});
+       }},
+      {"on another layer", [&] { crate.set_layer(layers().name_to_layer("Ground")); },
+       [&] { crate.set_layer(0); }},
+      {"a trigger", [&] { box.set_is_trigger(true); }, [&] { box.set_is_trigger(false); }},
+      {"disabled", [&] { box.set_enabled(false); }, [&] { box.set_enabled(true); }},
+  };
+  for (const Case& c : cases) {
+    RayHint hint;
+    ASSERT_TRUE(p.ray_hits({0, 10, 0}, {0, -1, 0}, 20, mask, hint)) << c.what;
+    c.change();
+    run_steps(w, 1);
+    EXPECT_FALSE(p.ray_hits({0, 10, 0}, {0, -1, 0}, 20, mask, hint)) << c.what;
+    c.undo();
+    run_steps(w, 1);
+    EXPECT_TRUE(p.ray_hits({0, 10, 0}, {0, -1, 0}, 20, mask, hint)) << c.what << ", undone";
+    EXPECT_FALSE(p.ray_hits({0.8f, 10, 0}, {0, -1, 0}, 20, mask, hint)) << c.what << ", beside";
   }
 }
