@@ -257,6 +257,7 @@ btTransform BulletWorld::put_in(BodyEntry& b, bool fresh, bool was_kinematic) {
   b.layer = b.object->layer();
   b.in_world = true;
   b.in_bullet = !b.kinematic || !b.colliders.empty();
+  if (b.kinematic && !b.in_bullet) keep_pose(b, false);  // at rest where it is
   if (b.in_bullet)
     world_->addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter,
                          btBroadphaseProxy::AllFilter);

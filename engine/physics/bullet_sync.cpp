@@ -64,6 +64,20 @@ void BulletWorld::teleport(BodyEntry& b) {
   b.stamp = b.transform->change_stamp();
 }
 
+void BulletWorld::keep_pose(BodyEntry& b, bool moved) {
+  if (moved) b.pose_slot ^= 1;
+  b.transform->pose_inputs(b.poses[static_cast<std::size_t>(b.pose_slot)]);
+  b.moved = moved;
+  b.stamp = b.transform->change_stamp();
+}
+
+btTransform BulletWorld::kept_pose(const BodyEntry& b, int slot) {
+  Vec3 pos;
+  Quat rot;
+  b.poses[static_cast<std::size_t>(slot)].world_pose(pos, rot);
+  return btTransform(to_bt(rot), to_bt(pos + rot * b.com));  // as teleport makes it
+}
+
 bool BulletWorld::remote_moved(BodyEntry& b) {
   bool moved = false;
   const Vec3 pos = b.transform->position();
@@ -110,11 +124,15 @@ void BulletWorld::sync_poses() {
     BodyEntry& b = *bp;
     if (!b.in_world) continue;
     if (b.kinematic && !b.in_bullet) {
-      // The pose before this step's move, which the velocity is measured from.
-      b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
+      // Bullet does not hold it: only its pose inputs are kept, for its velocity.
       b.velocity_due = false;
+      if (b.transform->change_stamp() != b.stamp)
+        keep_pose(b, true);
+      else
+        b.moved = false;
+    } else if (b.transform->change_stamp() != b.stamp) {
+      teleport(b);
     }
-    if (b.transform->change_stamp() != b.stamp) teleport(b);
     if (b.object->layer() != b.layer) {
       b.layer = b.object->layer();
       if (b.in_bullet) readd(b.body.get());

@@ -276,11 +276,12 @@ btRigidBody* BulletWorld::any_body(const Rigidbody& rb) const {
   const BodyEntry* b = rb.entry_;
   if (!b || !b->in_world) return nullptr;
   if (b->velocity_due) {
-    // What Bullet's step does for the kinematic bodies it holds, done only when it is read.
+    // What Bullet's step does for the kinematic bodies it holds (from the pose before the step
+    // to the pose at it), done only when it is read.
+    const btTransform to = kept_pose(*b, b->pose_slot);
+    const btTransform from = b->moved ? kept_pose(*b, b->pose_slot ^ 1) : to;
     btVector3 linear, angular;
-    btTransformUtil::calculateVelocity(b->body->getInterpolationWorldTransform(),
-                                       b->body->getWorldTransform(), b->velocity_dt, linear,
-                                       angular);
+    btTransformUtil::calculateVelocity(from, to, b->velocity_dt, linear, angular);
     b->body->setLinearVelocity(linear);
     b->body->setAngularVelocity(angular);
     b->velocity_due = false;

@@ -103,10 +103,16 @@ struct BodyEntry {
   // sees it, so it stays out (a ragdoll's idle limbs): Bullet would still move it through the
   // broadphase and pair it with every body nearby on every step.
   bool in_bullet = false;
-  // Out of Bullet's world and kinematic: the velocity of the last step's move is worked out when
-  // somebody asks (from the body's interpolation pose, the pose before the step, to its pose).
+  // Out of Bullet's world and kinematic (a ragdoll's idle limb): nothing reads its pose but the
+  // velocity of the last step's move, which is worked out only when somebody asks. Each step
+  // keeps what the transform's world pose is made of then (`Transform::PoseInputs`, a copy: no
+  // product of matrices), in turns in `poses`; `moved` tells whether the last step found the
+  // transform moved, else the pose before the step is the one at the step.
   mutable bool velocity_due = false;
   float velocity_dt = 0;
+  std::array<Transform::PoseInputs, 2> poses;
+  int pose_slot = 0;  // the pose at the last step; the one before is in the other slot
+  bool moved = false;
   bool kinematic = false;
   int layer = 0;
   int depth = 0;  // ancestors of the body's object: parents write their pose back first
@@ -247,6 +253,10 @@ class BulletWorld {
   void sync_poses();
   void move_static(ColliderEntry& e);
   void teleport(BodyEntry& b);
+  /// Keeps the pose inputs of a kinematic body out of Bullet for this step.
+  static void keep_pose(BodyEntry& b, bool moved);
+  /// A kept pose of such a body as Bullet's frame (its centre of mass), as `teleport` makes it.
+  static btTransform kept_pose(const BodyEntry& b, int slot);
   bool remote_moved(BodyEntry& b);
   void place_triggers(BodyEntry& b);
   void apply_forces(float dt);

@@ -11,16 +11,19 @@ GameObject::GameObject(Scene& scene, std::string name)
 
 GameObject::~GameObject() = default;
 
-bool GameObject::active_in_hierarchy() const {
-  for (const Transform* t = transform_.get(); t; t = t->parent())
-    if (!t->game_object().active_self_) return false;
-  return true;
+void GameObject::refresh_active_in_hierarchy() {
+  const Transform* parent = transform_->parent();
+  const bool now = active_self_ && (!parent || parent->game_object().active_in_hierarchy_);
+  if (now == active_in_hierarchy_) return;  // nothing below changes either
+  active_in_hierarchy_ = now;
+  for (Transform* c : transform_->children()) c->game_object().refresh_active_in_hierarchy();
 }
 
 void GameObject::set_active(bool active) {
   if (active == active_self_) return;
   const bool was = active_in_hierarchy();
   active_self_ = active;
+  refresh_active_in_hierarchy();
   const bool now = active_in_hierarchy();
   if (loaded_ && alive() && was != now) scene_->activation_changed(*this, now);
 }

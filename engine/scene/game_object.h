@@ -34,8 +34,9 @@ class GameObject : public Object {
 
   /// The object's own active flag.
   bool active_self() const { return active_self_; }
-  /// Active when it and every ancestor are active.
-  bool active_in_hierarchy() const;
+  /// Active when it and every ancestor are active (kept up to date as flags and parents change,
+  /// so asking costs nothing: every behaviour's `is_active_and_enabled` asks).
+  bool active_in_hierarchy() const { return active_in_hierarchy_; }
   /// Sets the own flag; behaviours below are enabled or disabled as the hierarchy state changes.
   void set_active(bool active);
 
@@ -146,6 +147,9 @@ class GameObject : public Object {
   friend class Scene;
   friend class Transform;
   void attach(std::unique_ptr<Component> c);
+  /// Works `active_in_hierarchy_` out again from the own flag and the parent's, and for the
+  /// descendants when it changed (after the own flag or the parent changed).
+  void refresh_active_in_hierarchy();
 
   // Component lookups by type are answered from a per-object cache: the first lookup of a type
   // runs dynamic_cast over the components once, later ones only compare a type key. The cache is
@@ -182,6 +186,7 @@ class GameObject : public Object {
   std::string tag_ = "Untagged";
   int layer_ = 0;
   bool active_self_ = true;
+  bool active_in_hierarchy_ = true;  // active_self_ of it and every ancestor
   bool keep_ = false;
   bool loaded_ = false;
   bool destroy_requested_ = false;

@@ -54,6 +54,7 @@ GameObject& Scene::create_object(std::string name, Transform* parent) {
   if (parent) {
     t.parent_ = parent;
     parent->children_.push_back(&t);
+    ref.refresh_active_in_hierarchy();
   } else {
     roots_.push_back(&t);
   }
@@ -447,6 +448,7 @@ void Scene::destroy_now(GameObject& root) {
   auto& siblings = t.sibling_list();
   siblings.erase(std::find(siblings.begin(), siblings.end(), &t));
   t.parent_ = nullptr;
+  root.refresh_active_in_hierarchy();
   for (GameObject* g : objs) {
     g->mark_destroyed();
     g->transform_->mark_destroyed();

@@ -21,6 +21,13 @@ Mat4 local_matrix(Vec3 p, Quat r, Vec3 s) {
   m[3] = Vec4(p, 1);
   return m;
 }
+/// The world matrix and rotation of a local pose under a parent's world pose: the one place
+/// they are worked out, so a pose made again later from kept inputs is the same to the bit.
+void compose(const Mat4& parent_matrix, Quat parent_rotation, Vec3 p, Quat r, Vec3 s, Mat4& matrix,
+             Quat& rotation) {
+  matrix = parent_matrix * local_matrix(p, r, s);
+  rotation = glm::normalize(parent_rotation * r);
+}
 }  // namespace
 
 Transform& Component::transform() const {
@@ -77,18 +84,41 @@ void Transform::mark_dirty() {
 
 void Transform::update_world() const {
   if (!dirty_) return;
-  const Mat4 local = local_matrix(local_position_, local_rotation_, local_scale_);
   if (parent_) {
-    parent_->update_world();
-    world_matrix_ = parent_->world_matrix_ * local;
-    world_rotation_ = glm::normalize(parent_->world_rotation_ * local_rotation_);
+    if (parent_->dirty_) parent_->update_world();
+    compose(parent_->world_matrix_, parent_->world_rotation_, local_position_, local_rotation_,
+            local_scale_, world_matrix_, world_rotation_);
   } else {
-    world_matrix_ = local;
+    world_matrix_ = local_matrix(local_position_, local_rotation_, local_scale_);
     world_rotation_ = local_rotation_;
   }
   world_position_ = Vec3(world_matrix_[3]);
   dirty_ = false;
   inverse_dirty_ = true;
+}
+
+void Transform::pose_inputs(PoseInputs& in) const {
+  in.has_parent = parent_ != nullptr;
+  if (parent_) {
+    if (parent_->dirty_) parent_->update_world();
+    in.parent_matrix = parent_->world_matrix_;
+    in.parent_rotation = parent_->world_rotation_;
+  }
+  in.local_position = local_position_;
+  in.local_rotation = local_rotation_;
+  in.local_scale = local_scale_;
+}
+
+void Transform::PoseInputs::world_pose(Vec3& position, Quat& rotation) const {
+  if (!has_parent) {
+    position = Vec3(local_matrix(local_position, local_rotation, local_scale)[3]);
+    rotation = local_rotation;
+    return;
+  }
+  Mat4 matrix;
+  compose(parent_matrix, parent_rotation, local_position, local_rotation, local_scale, matrix,
+          rotation);
+  position = Vec3(matrix[3]);
 }
 
 const Mat4& Transform::world_to_local() const {
@@ -98,16 +128,6 @@ const Mat4& Transform::world_to_local() const {
     inverse_dirty_ = false;
   }
   return world_inverse_;
-}
-
-Vec3 Transform::position() const {
-  update_world();
-  return world_position_;
-}
-
-Quat Transform::rotation() const {
-  update_world();
-  return world_rotation_;
 }
 
 const Mat4& Transform::local_to_world() const {
@@ -205,6 +225,7 @@ void Transform::set_parent(Transform* parent, bool world_position_stays) {
   old_list.erase(std::find(old_list.begin(), old_list.end(), this));
   parent_ = parent;
   sibling_list().push_back(this);
+  go.refresh_active_in_hierarchy();
 
   if (world_position_stays) {
     const Vec3 ps = parent_ ? parent_->lossy_scale() : Vec3(1);

@@ -51,11 +51,17 @@ class Transform : public Component {
 
   // -- world pose
   /// World position.
-  Vec3 position() const;
+  Vec3 position() const {
+    if (dirty_) update_world();
+    return world_position_;
+  }
   /// Moves the object so its world position is `p`.
   void set_position(Vec3 p);
   /// World rotation.
-  Quat rotation() const;
+  Quat rotation() const {
+    if (dirty_) update_world();
+    return world_rotation_;
+  }
   /// Turns the object so its world rotation is `q`.
   void set_rotation(Quat q);
   /// Sets world position and rotation together.
@@ -136,6 +142,30 @@ class Transform : public Component {
   /// Changes whenever the world pose of this transform may have changed (own or ancestor's move).
   std::uint64_t change_stamp() const { return stamp_; }
 
+  /// What the world pose is made of at one moment: the local pose and the parent's world pose.
+  /// Cheaper to keep than the world pose (no product of matrices), for whoever needs the pose of
+  /// that moment only now and then (the physics world, for the velocity of a kinematic body
+  /// Bullet does not hold).
+  struct PoseInputs {
+    Mat4 parent_matrix{1};
+    Quat parent_rotation{1, 0, 0, 0};
+    Vec3 local_position{0};
+    Quat local_rotation{1, 0, 0, 0};
+    Vec3 local_scale{1};
+    bool has_parent = false;
+    /// The world position and rotation they make: to the bit what `position()` and `rotation()`
+    /// gave at that moment.
+    void world_pose(Vec3& position, Quat& rotation) const;
+  };
+  /// The inputs of the world pose as it is now.
+  PoseInputs pose_inputs() const {
+    PoseInputs in;
+    pose_inputs(in);
+    return in;
+  }
+  /// The same, written into `in` (no copy of the whole on the way).
+  void pose_inputs(PoseInputs& in) const;
+
  private:
   friend class GameObject;
   friend class Scene;
@@ -143,6 +173,7 @@ class Transform : public Component {
   void mark_dirty();
   /// Tells every watch of this transform that something changed.
   void notify_watches();
+  /// Works the world pose out again (while dirty_).
   void update_world() const;
   /// The inverse of local_to_world, worked out once per change of the world pose (a child placed
   /// by world position every step, as a racer by the physics, asked for it each time).

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "physics_scene.h"
 
@@ -358,6 +359,74 @@ TEST(Rigidbody, KinematicBodyWithoutCollidersMovesLikeOneWithThem) {
   EXPECT_GT(off.limb_body.angular_velocity().y, 7.0f);
   run_steps(off.w, 1);
   expect_vec(off.limb_body.velocity(), {0, 0, 0}, 1e-6f);  // still: at rest
+}
+
+TEST(Rigidbody, KinematicBodyWithoutCollidersReportsTheVelocityOfEachStepsMove) {
+  // Bullet works the velocity of a kinematic body it holds out every step; one it does not hold
+  // (an idle limb) keeps only what its pose is made of and works it out when asked. The two
+  // must agree to the bit, however the limb was moved (through its parent, its own pose or both,
+  // between frames that take no step), and whether it was asked every step or only now and then.
+  struct Case {
+    const char* name;
+    std::function<void(LimbScene&, int)> move;  // before frame `i`
+    int ask_every;                              // steps between asks
+  };
+  const Case cases[] = {
+      {"still", [](LimbScene&, int) {}, 1},
+      {"carried by its parent",
+       [](LimbScene& s, int i) {
+         s.character.transform().translate({0.01f * (i % 7), 0, 0.02f}, Space::WORLD);
+         s.character.transform().rotate({0, 3.0f, 0}, Space::WORLD);
+       },
+       1},
+      {"carried, asked now and then",
+       [](LimbScene& s, int i) {
+         s.character.transform().set_position({0.1f * i, 1, std::sin(0.3f * i)});
+       },
+       3},
+      {"moved on its own",
+       [](LimbScene& s, int i) {
+         if (i % 3 == 0) s.limb.transform().set_local_position({0.55f, 0.1f + 0.01f * i, 0});
+         if (i % 4 == 1) s.limb.transform().set_local_rotation(euler(0, 0, 5.0f * i));
+       },
+       1},
+      {"both, a grown parent, seldom asked",
+       [](LimbScene& s, int i) {
+         s.character.transform().set_local_scale(Vec3(1 + 0.05f * (i % 5)));
+         s.character.transform().rotate({2.0f, 0, 1.0f}, Space::SELF);
+         s.limb.transform().translate({0, 0.003f, 0}, Space::SELF);
+       },
+       4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LimbScene off(false), on(true);
+    off.character.set_is_kinematic(true);
+    on.character.set_is_kinematic(true);
+    int asked = 0;
+    for (int i = 0; i < 24; ++i) {  // 24 frames: 20 steps, some frames without one
+      for (LimbScene* s : {&off, &on}) {
+        c.move(*s, i);
+        s->w.run_frames(1);
+      }
+      ASSERT_EQ(physics(off.w).step_count(), physics(on.w).step_count());
+      if (physics(off.w).step_count() % c.ask_every != 0) continue;
+      ++asked;
+      EXPECT_EQ(off.limb_body.velocity(), on.limb_body.velocity()) << "frame " << i;
+      EXPECT_EQ(off.limb_body.angular_velocity(), on.limb_body.angular_velocity()) << "frame " << i;
+    }
+    EXPECT_GT(asked, 4);
+  }
+  // A move between steps shows in the next step's velocity, not before.
+  LimbScene s(false);
+  s.character.set_is_kinematic(true);
+  run_steps(s.w, 1);
+  s.character.transform().translate({0.2f, 0, 0}, Space::WORLD);
+  run_steps(s.w, 1);
+  s.character.transform().translate({0.4f, 0, 0}, Space::WORLD);
+  expect_vec(s.limb_body.velocity(), {10, 0, 0}, 1e-3f);
+  run_steps(s.w, 1);
+  expect_vec(s.limb_body.velocity(), {20, 0, 0}, 1e-3f);
 }
 
 TEST(Rigidbody, KinematicBodyWithoutCollidersMeetsNothingUntilItGetsOne) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "test_world.h"
 
 using namespace engine;
@@ -112,4 +115,74 @@ TEST(Transform, ChangeStampMovesWithAnyAncestorChange) {
   const auto mid = c.transform().change_stamp();
   (void)c.transform().position();
   EXPECT_EQ(c.transform().change_stamp(), mid);
+}
+
+TEST(Transform, KeptPoseInputsGiveThePoseOfTheirMomentToTheBit) {
+  TestWorld w;
+  GameObject& root = w.make("Root", nullptr, {1, 2, 3});
+  root.transform().set_local_rotation(euler(10, 20, 30));
+  root.transform().set_local_scale({1.5f, 0.5f, 2});
+  GameObject& mid = w.make("Mid", &root, {0.3f, -0.7f, 0.2f});
+  mid.transform().set_local_rotation(euler(-40, 5, 70));
+  GameObject& leaf = w.make("Leaf", &mid, {0.55f, 0.1f, 0});
+  for (Transform* t : {&root.transform(), &leaf.transform()}) {
+    const Transform::PoseInputs kept = t->pose_inputs();
+    const Vec3 position = t->position();
+    const Quat rotation = t->rotation();
+    // Everything moves afterwards: the kept inputs still make the old pose, exactly.
+    root.transform().rotate({0, 33, 0}, Space::WORLD);
+    root.transform().translate({0.5f, 0, 0}, Space::WORLD);
+    mid.transform().set_local_position({4, 4, 4});
+    leaf.transform().set_local_rotation(euler(1, 2, 3));
+    Vec3 p;
+    Quat q;
+    kept.world_pose(p, q);
+    EXPECT_EQ(p, position) << t->game_object().name();
+    EXPECT_EQ(q, rotation) << t->game_object().name();
+    EXPECT_NE(t->position(), position);
+  }
+}
+
+TEST(GameObject, ActiveInHierarchyFollowsFlagsAndParents) {
+  // A small tree changed at random, its answer checked after every change against the walk up
+  // the ancestors it stands for.
+  TestWorld w;
+  std::vector<GameObject*> objs = {&w.make("A")};
+  for (int i = 1; i < 8; ++i)
+    objs.push_back(&w.make("O" + std::to_string(i), objs[static_cast<std::size_t>(i / 2)]));
+  auto walked = [](const GameObject& g) {
+    for (const Transform* t = &g.transform(); t; t = t->parent())
+      if (!t->game_object().active_self()) return false;
+    return true;
+  };
+  unsigned seed = 7;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int step = 0; step < 300; ++step) {
+    GameObject& g = *objs[next(8)];
+    switch (next(3)) {
+      case 0:
+        g.set_active(!g.active_self());
+        break;
+      case 1: {
+        GameObject& p = *objs[next(8)];
+        g.transform().set_parent(p.transform().is_child_of(g.transform()) ? nullptr
+                                                                          : &p.transform());
+        break;
+      }
+      default:
+        g.transform().set_parent(nullptr, false);
+        break;
+    }
+    for (GameObject* o : objs) ASSERT_EQ(o->active_in_hierarchy(), walked(*o)) << "step " << step;
+  }
+  // An object made under an inactive parent starts inactive in the hierarchy.
+  GameObject& shelf = w.make("Shelf");
+  shelf.set_active(false);
+  GameObject& late = w.make("Late", &shelf);
+  EXPECT_FALSE(late.active_in_hierarchy());
+  shelf.set_active(true);
+  EXPECT_TRUE(late.active_in_hierarchy());
 }
