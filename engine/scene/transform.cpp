@@ -21,11 +21,16 @@ Mat4 local_matrix(Vec3 p, Quat r, Vec3 s) {
   m[3] = Vec4(p, 1);
   return m;
 }
-/// The world matrix and rotation of a local pose under a parent's world pose: the one place
-/// they are worked out, so a pose made again later from kept inputs is the same to the bit.
-void compose(const Mat4& parent_matrix, Quat parent_rotation, Vec3 p, Quat r, Vec3 s, Mat4& matrix,
+/// The world position and rotation of a local pose under a parent's world pose: the one place
+/// they are worked out, so a pose made again later from kept inputs is the same to the bit. The
+/// position is the last column of the product of the parent's matrix and the local one, summed
+/// in the order that product sums it (the local matrix's last column is (p, 1)), so it equals
+/// that column of the world matrix whenever the matrix is made.
+void compose(const Mat4& parent_matrix, Quat parent_rotation, Vec3 p, Quat r, Vec3& position,
              Quat& rotation) {
-  matrix = parent_matrix * local_matrix(p, r, s);
+  const Vec4 column = parent_matrix[0] * p.x + parent_matrix[1] * p.y + parent_matrix[2] * p.z +
+                      parent_matrix[3] * 1.0f;
+  position = Vec3(column);
   rotation = glm::normalize(parent_rotation * r);
 }
 }  // namespace
@@ -79,28 +84,36 @@ void Transform::mark_dirty() {
   notify_watches();
   if (dirty_) return;
   dirty_ = true;
+  matrix_dirty_ = true;
   for (Transform* c : children_) c->mark_dirty();
 }
 
 void Transform::update_world() const {
   if (!dirty_) return;
   if (parent_) {
-    if (parent_->dirty_) parent_->update_world();
+    if (parent_->matrix_dirty_) parent_->update_matrix();
     compose(parent_->world_matrix_, parent_->world_rotation_, local_position_, local_rotation_,
-            local_scale_, world_matrix_, world_rotation_);
+            world_position_, world_rotation_);
   } else {
-    world_matrix_ = local_matrix(local_position_, local_rotation_, local_scale_);
+    world_position_ = local_position_;
     world_rotation_ = local_rotation_;
   }
-  world_position_ = Vec3(world_matrix_[3]);
   dirty_ = false;
+}
+
+void Transform::update_matrix() const {
+  if (!matrix_dirty_) return;
+  if (dirty_) update_world();  // and the parent's matrix with it
+  const Mat4 local = local_matrix(local_position_, local_rotation_, local_scale_);
+  world_matrix_ = parent_ ? parent_->world_matrix_ * local : local;
+  matrix_dirty_ = false;
   inverse_dirty_ = true;
 }
 
 void Transform::pose_inputs(PoseInputs& in) const {
   in.has_parent = parent_ != nullptr;
   if (parent_) {
-    if (parent_->dirty_) parent_->update_world();
+    if (parent_->matrix_dirty_) parent_->update_matrix();
     in.parent_matrix = parent_->world_matrix_;
     in.parent_rotation = parent_->world_rotation_;
   }
@@ -111,18 +124,15 @@ void Transform::pose_inputs(PoseInputs& in) const {
 
 void Transform::PoseInputs::world_pose(Vec3& position, Quat& rotation) const {
   if (!has_parent) {
-    position = Vec3(local_matrix(local_position, local_rotation, local_scale)[3]);
+    position = local_position;
     rotation = local_rotation;
     return;
   }
-  Mat4 matrix;
-  compose(parent_matrix, parent_rotation, local_position, local_rotation, local_scale, matrix,
-          rotation);
-  position = Vec3(matrix[3]);
+  compose(parent_matrix, parent_rotation, local_position, local_rotation, position, rotation);
 }
 
 const Mat4& Transform::world_to_local() const {
-  update_world();
+  update_matrix();
   if (inverse_dirty_) {
     world_inverse_ = glm::inverse(world_matrix_);
     inverse_dirty_ = false;
@@ -131,7 +141,7 @@ const Mat4& Transform::world_to_local() const {
 }
 
 const Mat4& Transform::local_to_world() const {
-  update_world();
+  update_matrix();
   return world_matrix_;
 }
 
@@ -147,8 +157,16 @@ void Transform::set_rotation(Quat q) {
 }
 
 void Transform::set_position_and_rotation(Vec3 p, Quat q) {
-  set_rotation(q);
-  set_position(p);
+  // What set_rotation then set_position make (neither reads this transform's own pose), told
+  // once.
+  if (parent_) {
+    local_rotation_ = glm::normalize(glm::inverse(parent_->rotation()) * q);
+    local_position_ = Vec3(parent_->world_to_local() * Vec4(p, 1));
+  } else {
+    local_rotation_ = glm::normalize(q);
+    local_position_ = p;
+  }
+  mark_dirty();
 }
 
 Vec3 Transform::lossy_scale() const {

@@ -173,8 +173,12 @@ class Transform : public Component {
   void mark_dirty();
   /// Tells every watch of this transform that something changed.
   void notify_watches();
-  /// Works the world pose out again (while dirty_).
+  /// Works the world position and rotation out again (while dirty_): from the local pose alone
+  /// at the root, else from the parent's world matrix (no product of matrices for this one).
   void update_world() const;
+  /// Works the world matrix out again (while matrix_dirty_), only when something reads it:
+  /// `local_to_world`, points, the inverse, a child's pose.
+  void update_matrix() const;
   /// The inverse of local_to_world, worked out once per change of the world pose (a child placed
   /// by world position every step, as a racer by the physics, asked for it each time).
   const Mat4& world_to_local() const;
@@ -188,7 +192,11 @@ class Transform : public Component {
   std::uint64_t stamp_ = 1;
   TransformWatch* watches_ = nullptr;
 
+  // dirty_: the world position and rotation are stale, and so is everything below (a clean
+  // transform has clean ancestors); matrix_dirty_: the world matrix is (set with dirty_, cleared
+  // on its own).
   mutable bool dirty_ = true;
+  mutable bool matrix_dirty_ = true;
   mutable Mat4 world_matrix_{1};
   mutable Mat4 world_inverse_{1};
   mutable bool inverse_dirty_ = true;

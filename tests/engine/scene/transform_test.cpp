@@ -186,3 +186,32 @@ TEST(GameObject, ActiveInHierarchyFollowsFlagsAndParents) {
   shelf.set_active(true);
   EXPECT_TRUE(late.active_in_hierarchy());
 }
+
+TEST(Transform, WorldPositionIsTheMatrixColumnWhateverIsReadFirst) {
+  // The world position and rotation are worked out without the world matrix, which is made only
+  // when read: in whatever order a chain's poses and matrices are read after a change, the
+  // position is the matrix's last column to the bit, and a child sees its parent's new pose.
+  const int orders[][3] = {{0, 1, 2}, {2, 1, 0}, {1, 2, 0}, {0, 2, 1}};
+  for (const auto& order : orders) {
+    TestWorld w;
+    GameObject& a = w.make("A", nullptr, {1, -2, 0.5f});
+    GameObject& b = w.make("B", &a, {0.3f, 0.7f, -1.1f});
+    GameObject& c = w.make("C", &b, {-0.55f, 0.1f, 0.25f});
+    a.transform().set_local_scale({1.2f, 0.8f, 1.5f});
+    b.transform().set_local_rotation(euler(15, -30, 45));
+    Transform* chain[] = {&a.transform(), &b.transform(), &c.transform()};
+    for (int round = 0; round < 3; ++round) {
+      a.transform().rotate({0, 17, 3}, Space::WORLD);
+      b.transform().translate({0.1f, 0, -0.2f}, Space::SELF);
+      for (int i : order) (void)chain[i]->position();  // poses first, matrices after
+      for (int i : order) {
+        const Transform& t = *chain[i];
+        EXPECT_EQ(t.position(), Vec3(t.local_to_world()[3])) << t.game_object().name();
+      }
+      expect_vec(c.transform().position(),
+                 a.transform().transform_point(b.transform().local_position() +
+                                               b.transform().local_rotation() *
+                                                   c.transform().local_position()));
+    }
+  }
+}
