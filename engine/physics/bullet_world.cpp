@@ -88,8 +88,8 @@ BulletWorld::BulletWorld()
       dispatcher_(std::make_unique<Dispatcher>(config_.get(), *this)),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
-                                                       solver_.get(), config_.get())),
+      world_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                             config_.get())),
       filter_(std::make_unique<Filter>(*this)) {
   world_->setGravity(btVector3(0, 0, 0));  // each body gets its own, so use_gravity can turn it off
   // Static objects never move on their own; we refresh their boxes when their transforms move.

@@ -131,6 +131,51 @@ struct BodyEntry {
   btDbvtNode* ray_leaf = nullptr;  // its leaf in BulletWorld's ray tree of bodies
 };
 
+/// Bullet's world, with a box pass that looks only at what can be awake. Bullet's own pass walks
+/// every object to ask whether it is active, yet the static colliders (most of a course) are put
+/// to sleep when they are made and nothing wakes them: only bodies and the triggers moved with
+/// them are refreshed. This pass calls Bullet's refresh for those alone, in the world's order,
+/// so the broadphase sees the very same calls.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                btConstraintSolver* solver, btCollisionConfiguration* config)
+      : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {
+    awake_.reserve(256);  // a race's bodies and more: reading the order anew allocates nothing
+  }
+  void addCollisionObject(btCollisionObject* o, int group, int mask) override {
+    awake_stale_ = true;
+    btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
+  }
+  void removeCollisionObject(btCollisionObject* o) override {
+    awake_stale_ = true;
+    btDiscreteDynamicsWorld::removeCollisionObject(o);
+  }
+  void removeRigidBody(btRigidBody* body) override {
+    awake_stale_ = true;
+    btDiscreteDynamicsWorld::removeRigidBody(body);
+  }
+  void updateAabbs() override {
+    if (m_forceUpdateAllAabbs) {
+      btDiscreteDynamicsWorld::updateAabbs();
+      return;
+    }
+    if (awake_stale_) {
+      // Removing an object moves the last one into its place: the order is read anew.
+      awake_stale_ = false;
+      awake_.clear();
+      for (int i = 0; i < m_collisionObjects.size(); ++i)
+        if (!m_collisionObjects[i]->isStaticObject()) awake_.push_back(m_collisionObjects[i]);
+    }
+    for (btCollisionObject* o : awake_)
+      if (o->isActive()) updateSingleAabb(o);
+  }
+
+ private:
+  std::vector<btCollisionObject*> awake_;  // what is not static, in the world's order
+  bool awake_stale_ = true;
+};
+
 /// A pair of touching colliders, ordered by id.
 struct ContactPair {
   ColliderEntry* a = nullptr;
@@ -281,7 +326,7 @@ class BulletWorld {
   std::unique_ptr<Dispatcher> dispatcher_;
   std::unique_ptr<btDbvtBroadphase> broadphase_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
-  std::unique_ptr<btDiscreteDynamicsWorld> world_;
+  std::unique_ptr<DynamicsWorld> world_;
   std::unique_ptr<Filter> filter_;
 
   Vec3 gravity_{0, -9.81f, 0};

@@ -111,24 +111,36 @@ void Transform::update_matrix() const {
 }
 
 void Transform::pose_inputs(PoseInputs& in) const {
-  in.has_parent = parent_ != nullptr;
-  if (parent_) {
-    if (parent_->matrix_dirty_) parent_->update_matrix();
-    in.parent_matrix = parent_->world_matrix_;
-    in.parent_rotation = parent_->world_rotation_;
-  }
-  in.local_position = local_position_;
-  in.local_rotation = local_rotation_;
-  in.local_scale = local_scale_;
+  in.own = {local_position_, local_rotation_, local_scale_};
+  in.ancestors = 0;
+  if (!parent_) return;
+  in.parent = {parent_->local_position_, parent_->local_rotation_, parent_->local_scale_};
+  in.ancestors = 1;
+  const Transform* grandparent = parent_->parent_;
+  if (!grandparent) return;
+  if (grandparent->matrix_dirty_) grandparent->update_matrix();
+  in.grandparent_matrix = grandparent->world_matrix_;
+  in.grandparent_rotation = grandparent->world_rotation_;
+  in.ancestors = 2;
 }
 
 void Transform::PoseInputs::world_pose(Vec3& position, Quat& rotation) const {
-  if (!has_parent) {
-    position = local_position;
-    rotation = local_rotation;
+  if (ancestors == 0) {
+    position = own.position;
+    rotation = own.rotation;
     return;
   }
-  compose(parent_matrix, parent_rotation, local_position, local_rotation, position, rotation);
+  // The parent's world matrix and rotation, as update_matrix and update_world make them.
+  const Mat4 parent_local = local_matrix(parent.position, parent.rotation, parent.scale);
+  Mat4 parent_matrix = parent_local;
+  Quat parent_rotation = parent.rotation;
+  if (ancestors == 2) {
+    parent_matrix = grandparent_matrix * parent_local;
+    Vec3 unused;
+    compose(grandparent_matrix, grandparent_rotation, parent.position, parent.rotation, unused,
+            parent_rotation);
+  }
+  compose(parent_matrix, parent_rotation, own.position, own.rotation, position, rotation);
 }
 
 const Mat4& Transform::world_to_local() const {

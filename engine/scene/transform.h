@@ -142,17 +142,23 @@ class Transform : public Component {
   /// Changes whenever the world pose of this transform may have changed (own or ancestor's move).
   std::uint64_t change_stamp() const { return stamp_; }
 
-  /// What the world pose is made of at one moment: the local pose and the parent's world pose.
-  /// Cheaper to keep than the world pose (no product of matrices), for whoever needs the pose of
-  /// that moment only now and then (the physics world, for the velocity of a kinematic body
-  /// Bullet does not hold).
+  /// What the world pose is made of at one moment: the local poses of the transform and of its
+  /// parent, and the grandparent's world pose. Cheaper to keep than the world pose (copies only:
+  /// no product of matrices, not even the parent's matrix), for whoever needs the pose of that
+  /// moment only now and then (the physics world, for the velocity of a kinematic body Bullet
+  /// does not hold).
   struct PoseInputs {
-    Mat4 parent_matrix{1};
-    Quat parent_rotation{1, 0, 0, 0};
-    Vec3 local_position{0};
-    Quat local_rotation{1, 0, 0, 0};
-    Vec3 local_scale{1};
-    bool has_parent = false;
+    /// A local pose.
+    struct Local {
+      Vec3 position{0};
+      Quat rotation{1, 0, 0, 0};
+      Vec3 scale{1};
+    };
+    Local own;
+    Local parent;                // when there is a parent
+    Mat4 grandparent_matrix{1};  // when there is a grandparent
+    Quat grandparent_rotation{1, 0, 0, 0};
+    int ancestors = 0;  // 0 (a root), 1 (a parent only) or 2 (a parent and more above it)
     /// The world position and rotation they make: to the bit what `position()` and `rotation()`
     /// gave at that moment.
     void world_pose(Vec3& position, Quat& rotation) const;

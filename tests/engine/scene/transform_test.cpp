@@ -125,7 +125,7 @@ TEST(Transform, KeptPoseInputsGiveThePoseOfTheirMomentToTheBit) {
   GameObject& mid = w.make("Mid", &root, {0.3f, -0.7f, 0.2f});
   mid.transform().set_local_rotation(euler(-40, 5, 70));
   GameObject& leaf = w.make("Leaf", &mid, {0.55f, 0.1f, 0});
-  for (Transform* t : {&root.transform(), &leaf.transform()}) {
+  for (Transform* t : {&root.transform(), &mid.transform(), &leaf.transform()}) {
     const Transform::PoseInputs kept = t->pose_inputs();
     const Vec3 position = t->position();
     const Quat rotation = t->rotation();
