@@ -139,7 +139,9 @@ void race_controls(UiBuilder& ui, GameObject& gameplay_ui, GameScene& g) {
 engine::Text& race_top_bar(UiBuilder& ui, GameObject& gameplay_ui,
                            std::vector<GameObject*>& lives) {
   // A dark pill under the count keeps its white digits readable over a pale sky or track.
-  ui.image(ui.rect("WinnersBack", gameplay_ui.transform(), {0.5f, 1}, {260, 100}, {0, -65}),
+  // 240 wide: "12/12" fits with room, and the coin counter the result screens show top left
+  // (380 wide, 20 from the edge) stays 20 short of it on the narrowest (1080-wide) canvas.
+  ui.image(ui.rect("WinnersBack", gameplay_ui.transform(), {0.5f, 1}, {240, 100}, {0, -65}),
            {0.1f, 0.08f, 0.2f, 0.6f}, ui.round());
   engine::Text& winners = ui.label("Winners", gameplay_ui.transform(), {0.5f, 1}, {420, 110},
                                    {0, -60}, "0/12", 72, kPaper);

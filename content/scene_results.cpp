@@ -163,8 +163,9 @@ void level_complete_screen(Scene& s, UiBuilder& ui, GameObject& gameplay_ui, Gam
   g.result->win_sound2 = sound(s, result_go.transform(), "WinSound2", "coins_gain", true);
   result_go.set_active(false);
   // The race's lives hold the top-right corner: on the race's screens (the counter shows on the
-  // results and while watching) the coin counter stands in the top-left one.
-  gameplay_ui.add_component<game::CoinsCounterPlace>();
+  // results and while watching) the coin counter stands in the top-left one, a gap short of the
+  // count of finishes in the middle of the top bar.
+  gameplay_ui.add_component<game::CoinsCounterPlace>().offset = {20, -40};
 }
 
 // Knocked out: the headline and CONTINUE.

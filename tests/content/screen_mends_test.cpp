@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -163,6 +164,30 @@ TEST(ScreenLayout, TextsStandClearOfWhatUsedToCoverThem) {
       const Rect a = s.bounds(p.a), b = s.bounds(p.b);
       EXPECT_FALSE(overlap(a, b)) << p.a << " " << str(a) << " touches " << p.b << " " << str(b);
     }
+  }
+}
+
+TEST(ScreenLayout, TheResultScreensPillsStandApartOnEveryShapeOfScreen) {
+  // The coin counter (top left on the race's screens) and the count of finishes (top middle)
+  // touched on an upright phone; the lives (top right) stand beside the count too.
+  struct Shape {
+    int width, height;
+  } shapes[] = {{1080, 1920}, {540, 960}, {1080, 2400}, {1536, 2048}, {1920, 1080}, {720, 1280}};
+  for (const Shape& sh : shapes) {
+    SCOPED_TRACE(std::to_string(sh.width) + " x " + std::to_string(sh.height));
+    Screens s(sh.width, sh.height);
+    s.start_match();
+    s.g.result->show(100, UI::LOST);
+    s.w.run_frames(2);
+    const Rect coins = s.bounds("GlobalCanvas/Coins");
+    const Rect count = s.bounds("GlobalCanvas/GameplayUI/WinnersBack");
+    const Rect lives = s.bounds("GlobalCanvas/GameplayUI/Lives");
+    // 8 pixels of an upright 1080-wide screen, in this screen's pixels.
+    const float gap = 8 * std::min(static_cast<float>(sh.width) / 1080.0f,
+                                   static_cast<float>(sh.height) / 1920.0f);
+    EXPECT_FALSE(overlap(coins, count, gap)) << str(coins) << " touches " << str(count);
+    EXPECT_FALSE(overlap(count, lives, gap)) << str(count) << " touches " << str(lives);
+    EXPECT_GE(coins.x, 0.0f) << str(coins) << " runs off the screen";
   }
 }
 
