@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <span>
 
 #include "engine/physics/bullet_world.h"
 #include "engine/physics/collider.h"
@@ -62,6 +63,19 @@ class BulletWorld::RayCallback : public btCollisionWorld::RayResultCallback {
   /// with `any`, whether anything is hit at all, the walk stopping at the first hit.
   static bool run(BulletWorld& w, Vec3 origin, Vec3 direction, float max_distance, int layer_mask,
                   bool sync, bool any, RaycastHit* out, RayHint* hint = nullptr);
+  /// Whether any of the rays from `origins` hits (see BulletWorld::rays_hit).
+  static bool run_many(BulletWorld& w, std::span<const Vec3> origins, Vec3 direction,
+                       float max_distance, int layer_mask, RayHint* hint);
+  /// Whether this ray hits the solid static `hint` names (the same enabling of it: ids are fresh
+  /// on each), tested as the walk would test it. It is a leaf of a tree the walk takes when its
+  /// layer is on the mask, so a hit here is one the walk would have found.
+  bool hits_hint(const BulletWorld& w, const RayHint& hint) {
+    if (!hint.id || hint.slot >= w.colliders_.size()) return false;
+    const ColliderEntry& e = *w.colliders_[hint.slot];
+    if (e.id != hint.id || !e.ray_leaf || !((mask_ >> e.ray_layer) & 1u)) return false;
+    visit(*e.ray_leaf);
+    return hit != nullptr;
+  }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     ColliderEntry* e = nullptr;
@@ -164,16 +178,7 @@ bool BulletWorld::RayCallback::run(BulletWorld& w, Vec3 origin, Vec3 direction, 
   RayCallback cb(layer_mask, from, to);
   if (any) cb.stop_at_first_hit();
   const auto mask = static_cast<std::uint32_t>(layer_mask);
-  // The solid static the hint names (the same enabling of it: ids are fresh on each) is a leaf
-  // of a tree the walk below takes when its layer is on the mask: if the ray hits it, the walk
-  // would have found a hit too.
-  if (any && hint && hint->id && hint->slot < w.colliders_.size()) {
-    const ColliderEntry& e = *w.colliders_[hint->slot];
-    if (e.id == hint->id && e.ray_leaf && ((mask >> e.ray_layer) & 1u)) {
-      cb.visit(*e.ray_leaf);
-      if (cb.hit) return true;
-    }
-  }
+  if (any && hint && cb.hits_hint(w, *hint)) return true;
   // Only the trees that hold something the mask sees: which hit is the nearest does not depend
   // on the order they are walked in (equal distances go to the collider enabled first).
   if (mask & w.ray_body_layers_) cb.cast(w.ray_bodies_, w.ray_stack_);
@@ -199,6 +204,71 @@ std::optional<RaycastHit> BulletWorld::raycast(Vec3 origin, Vec3 direction, floa
   if (!RayCallback::run(*this, origin, direction, max_distance, layer_mask, sync, false, &hit))
     return std::nullopt;
   return hit;
+}
+
+bool BulletWorld::RayCallback::run_many(BulletWorld& w, std::span<const Vec3> origins,
+                                        Vec3 direction, float max_distance, int layer_mask,
+                                        RayHint* hint) {
+  const Vec3 dir = normalized(direction);
+  if (dir == Vec3(0) || !(max_distance > 0)) return false;
+  const float length = std::min(max_distance, PhysicsWorld::kMaxRayLength);
+  w.sync_structure();
+  if (w.ray_bodies_stale_) w.refresh_ray_bodies();
+  // Each ray tries the hint first, and the box that holds every ray is made.
+  btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+  bool some = false;
+  for (const Vec3& origin : origins) {
+    if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z)) continue;
+    const btVector3 from = to_bt(origin);
+    const btVector3 to = to_bt(origin + dir * length);
+    if (hint) {
+      RayCallback cb(layer_mask, from, to);
+      cb.stop_at_first_hit();
+      if (cb.hits_hint(w, *hint)) return true;
+    }
+    lo.setMin(from);
+    lo.setMin(to);
+    hi.setMax(from);
+    hi.setMax(to);
+    some = true;
+  }
+  if (!some) return false;
+  // A leaf a ray's box test passes holds, to within its roundings, a point of the ray: the
+  // roundings of the test's slabs are a few float steps of the leaf's bounds and of the ray's
+  // length, far under a centimetre for anything within kilometres of the origin. So where no
+  // leaf meets the rays' box grown by a centimetre, no ray tests any leaf, and none hits (a
+  // racer in the air, its probes above everything).
+  const btVector3 room(0.01f, 0.01f, 0.01f);
+  const btDbvtVolume box = btDbvtVolume::FromMM(lo - room, hi + room);
+  const auto mask = static_cast<std::uint32_t>(layer_mask);
+  auto meets_any = [&](const btDbvt& tree) {
+    if (!tree.m_root) return false;
+    btAlignedObjectArray<const btDbvtNode*>& stack = w.ray_stack_;
+    if (stack.size() < kStack) stack.resize(kStack);
+    int depth = 1;
+    stack[0] = tree.m_root;
+    do {
+      const btDbvtNode* node = stack[--depth];
+      if (!Intersect(node->volume, box)) continue;
+      if (node->isleaf()) return true;
+      if (depth + 2 > stack.size()) stack.resize(stack.size() * 2);
+      stack[depth++] = node->childs[0];
+      stack[depth++] = node->childs[1];
+    } while (depth);
+    return false;
+  };
+  bool met = (mask & w.ray_body_layers_) && meets_any(w.ray_bodies_);
+  for (std::uint32_t layers = mask & w.ray_static_layers_; layers && !met; layers &= layers - 1)
+    met = meets_any(w.ray_statics_[static_cast<std::size_t>(std::countr_zero(layers))].tree);
+  if (!met) return false;
+  for (const Vec3& origin : origins)
+    if (run(w, origin, direction, max_distance, layer_mask, true, true, nullptr, hint)) return true;
+  return false;
+}
+
+bool BulletWorld::rays_hit(std::span<const Vec3> origins, Vec3 direction, float max_distance,
+                           int layer_mask, RayHint* hint) {
+  return RayCallback::run_many(*this, origins, direction, max_distance, layer_mask, hint);
 }
 
 bool BulletWorld::ray_hits(Vec3 origin, Vec3 direction, float max_distance, int layer_mask,

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -241,6 +242,9 @@ class BulletWorld {
   /// solid static `hint` names is tested first; a hit on a solid static is written to it.
   bool ray_hits(Vec3 origin, Vec3 direction, float max_distance, int layer_mask,
                 RayHint* hint = nullptr);
+  /// Whether any of the rays from `origins` would hit anything (`ray_hits` of each, or'ed).
+  bool rays_hit(std::span<const Vec3> origins, Vec3 direction, float max_distance, int layer_mask,
+                RayHint* hint);
   /// One step: sync, forces, Bullet's step, write-back, contact calls.
   void step(float dt);
 

@@ -41,6 +41,11 @@ bool PhysicsWorld::ray_hits(Vec3 origin, Vec3 direction, float max_distance, int
   return impl_->ray_hits(origin, direction, max_distance, layer_mask, &hint);
 }
 
+bool PhysicsWorld::rays_hit(std::span<const Vec3> origins, Vec3 direction, float max_distance,
+                            int layer_mask, RayHint& hint) {
+  return impl_->rays_hit(origins, direction, max_distance, layer_mask, &hint);
+}
+
 std::optional<RaycastHit> PhysicsWorld::raycast_no_sync(Vec3 origin, Vec3 direction,
                                                         float max_distance, int layer_mask) {
   return impl_->raycast(origin, direction, max_distance, layer_mask, false);

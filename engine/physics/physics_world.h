@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "engine/core/math.h"
 #include "engine/physics/raycast_hit.h"
@@ -69,6 +70,11 @@ class PhysicsWorld : public SceneService {
   /// As `ray_hits`, testing the collider `hint` names first and naming the one hit in it: the
   /// answer is the same, found sooner when the ray meets what it met last time.
   bool ray_hits(Vec3 origin, Vec3 direction, float max_distance, int layer_mask, RayHint& hint);
+  /// Whether any of the rays from `origins` along `direction` would hit anything: `ray_hits` of
+  /// each, or'ed, with `hint` tried first for each; answered at once, by one look at the box
+  /// that holds them all, when nothing is near them (a racer's ground probes in the air).
+  bool rays_hit(std::span<const Vec3> origins, Vec3 direction, float max_distance, int layer_mask,
+                RayHint& hint);
   /// As `raycast`, but it leaves the world as it is: colliders and bodies enabled or changed
   /// since the last step (or the last `raycast`) are not brought in first, so they may not be
   /// seen. For what only draws: a query a windowed run makes and a headless one skips must not

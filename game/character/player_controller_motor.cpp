@@ -291,14 +291,10 @@ void PlayerController::update_grounded() {
   if (!rigidbody) return;
   auto& physics = scene().service<engine::PhysicsWorld>();
   const Vec3 pos = rigidbody->position();
-  for (const auto& [dx, dz] : kProbes) {
-    if (physics.ray_hits(pos + Vec3(dx, offset, dz), engine::dir::down, kProbeLength, layerMask,
-                         ground_hint_)) {
-      is_grounded = true;
-      return;
-    }
-  }
-  is_grounded = false;
+  std::array<Vec3, kProbes.size()> origins;
+  for (std::size_t i = 0; i < kProbes.size(); ++i)
+    origins[i] = pos + Vec3(kProbes[i][0], offset, kProbes[i][1]);
+  is_grounded = physics.rays_hit(origins, engine::dir::down, kProbeLength, layerMask, ground_hint_);
 }
 
 void PlayerController::process_control() {

@@ -398,3 +398,44 @@ TEST(Raycast, AStaleHintChangesNoAnswer) {
     EXPECT_FALSE(p.ray_hits({0.8f, 10, 0}, {0, -1, 0}, 20, mask, hint)) << c.what << ", beside";
   }
 }
+
+// rays_hit says whether any of its rays hits, as ray_hits of each would: bundles of five probes
+// (a racer's ground probes) above, across and beside the ground, a crate, a trigger and a body,
+// in the air above everything and with a bad origin among them, over lengths and masks.
+TEST(Raycast, RaysHitSaysWhetherAnyOfTheRaysHits) {
+  RayScene s;
+  GameObject& cart = s.w.make("Cart", nullptr, {3, 2, 0});
+  cart.add_component<Rigidbody>().set_is_kinematic(true);
+  s.w.make("Part", &cart, {0, 0, 1.5f}).add_component<BoxCollider>();
+  s.w.scene.load();
+  run_steps(s.w, 1);
+  PhysicsWorld& p = physics(s.w);
+  const int masks[] = {Layers::kAllMask, s.ground_mask, ~s.ground_mask};
+  const Vec3 dirs[] = {{0, -1, 0}, {1, -0.3f, 0}};
+  RayHint hint;
+  int hits = 0, misses = 0;
+  for (float x = -12; x <= 12; x += 0.75f)
+    for (float y : {-0.2f, 0.2f, 0.6f, 2.1f, 3.7f, 6.2f, 30.0f})
+      for (const Vec3& d : dirs)
+        for (float length : {0.3f, 2.0f})
+          for (const int mask : masks) {
+            Vec3 origins[5];
+            bool expected = false;
+            for (int i = 0; i < 5; ++i) {
+              origins[i] = {x + (i & 1 ? 0.5f : -0.5f) * (i > 0), y,
+                            (i & 2 ? 0.5f : -0.5f) * (i > 0)};
+              expected = expected || p.ray_hits(origins[i], d, length, mask);
+            }
+            ASSERT_EQ(p.rays_hit(origins, d, length, mask, hint), expected)
+                << "about " << x << ", " << y << " along " << d.x << ", " << d.y << " for "
+                << length << " on mask " << mask;
+            (expected ? hits : misses)++;
+          }
+  EXPECT_GT(hits, 100);
+  EXPECT_GT(misses, 100);
+  const Vec3 with_a_bad_one[] = {{NAN, 1, 0}, {0, 0.2f, 0}};
+  EXPECT_TRUE(p.rays_hit(with_a_bad_one, {0, -1, 0}, 0.3f, s.ground_mask, hint));
+  EXPECT_FALSE(
+      p.rays_hit(std::span<const Vec3>(with_a_bad_one, 1), {0, -1, 0}, 0.3f, s.ground_mask, hint));
+  EXPECT_FALSE(p.rays_hit(with_a_bad_one, {0, 0, 0}, 0.3f, s.ground_mask, hint));
+}
