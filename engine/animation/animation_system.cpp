@@ -4,6 +4,7 @@
 
 #include "engine/animation/animated_behaviour.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 
 namespace engine {
@@ -21,10 +22,13 @@ void AnimationSystem::add(AnimatedBehaviour& behaviour) {
 void AnimationSystem::animate(float dt) {
   // Events may add behaviours (they wait for the next step) or destroy and deactivate objects
   // (checked before each advance), so walk by index over the entries present at the start.
+  // The entries keep each lifetime block alive until the erase below, so plain pointers to them
+  // outlast a reallocation of the list by an event.
   const std::size_t n = entries_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    const Entry e = entries_[i];
-    if (e.life->alive && e.behaviour->is_active_and_enabled()) e.behaviour->advance(dt);
+    AnimatedBehaviour* const b = entries_[i].behaviour;
+    const Lifetime* const life = entries_[i].life.get();
+    if (life->alive && b->is_active_and_enabled()) b->advance(dt);
   }
   std::erase_if(entries_, [](const Entry& e) { return !e.life->alive; });
 }
@@ -32,9 +36,9 @@ void AnimationSystem::animate(float dt) {
 void AnimationSystem::animate_paused(float dt) {
   const std::size_t n = entries_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    const Entry e = entries_[i];
-    if (e.life->alive && e.behaviour->runs_while_paused() && e.behaviour->is_active_and_enabled())
-      e.behaviour->advance(dt);
+    AnimatedBehaviour* const b = entries_[i].behaviour;
+    const Lifetime* const life = entries_[i].life.get();
+    if (life->alive && b->runs_while_paused() && b->is_active_and_enabled()) b->advance(dt);
   }
   std::erase_if(entries_, [](const Entry& e) { return !e.life->alive; });
 }

@@ -1,6 +1,7 @@
 #include "engine/animation/animator.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -24,28 +25,142 @@ void Animator::add_transition(AnimatorTransition transition, int layer) {
   layers[static_cast<std::size_t>(layer)].transitions.push_back(std::move(transition));
 }
 
+void Animator::rebind() {
+  bind();
+}
+
+int Animator::find_parameter(std::string_view name) const {
+  // A controller has a handful of parameters: a walk beats hashing the name.
+  for (std::size_t i = 0; i < parameters_.size(); ++i)
+    if (parameters_[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+Animator::ParameterId Animator::parameter_id(std::string_view name) {
+  int index = find_parameter(name);
+  if (index < 0) {
+    index = static_cast<int>(parameters_.size());
+    parameters_.push_back(Parameter{std::string(name)});
+  }
+  return ParameterId{index};
+}
+
+void Animator::set_integer(ParameterId id, int value) {
+  if (id.index < 0 || id.index >= static_cast<int>(parameters_.size())) return;
+  Parameter& p = parameters_[static_cast<std::size_t>(id.index)];
+  if (!p.has_int || p.int_value != value) ++parameter_version_;
+  p.int_value = value;
+  p.has_int = true;
+}
+
+int Animator::get_integer(ParameterId id) const {
+  if (id.index < 0 || id.index >= static_cast<int>(parameters_.size())) return 0;
+  const Parameter& p = parameters_[static_cast<std::size_t>(id.index)];
+  return p.has_int ? p.int_value : 0;
+}
+
+void Animator::set_float(ParameterId id, float value) {
+  if (id.index < 0 || id.index >= static_cast<int>(parameters_.size())) return;
+  Parameter& p = parameters_[static_cast<std::size_t>(id.index)];
+  // Bit for bit: a -0 for a 0 or a NaN for a NaN is a change too.
+  if (!p.has_float ||
+      std::bit_cast<std::uint32_t>(p.float_value) != std::bit_cast<std::uint32_t>(value))
+    ++parameter_version_;
+  p.float_value = value;
+  p.has_float = true;
+}
+
+float Animator::get_float(ParameterId id) const {
+  if (id.index < 0 || id.index >= static_cast<int>(parameters_.size())) return 0;
+  const Parameter& p = parameters_[static_cast<std::size_t>(id.index)];
+  return p.has_float ? p.float_value : 0.0f;
+}
+
 void Animator::set_integer(std::string_view name, int value) {
-  ints_[std::string(name)] = value;
+  set_integer(parameter_id(name), value);
 }
 
 int Animator::get_integer(std::string_view name) const {
-  auto it = ints_.find(std::string(name));
-  return it == ints_.end() ? 0 : it->second;
+  return get_integer(ParameterId{find_parameter(name)});
 }
 
 void Animator::set_float(std::string_view name, float value) {
-  floats_[std::string(name)] = value;
+  set_float(parameter_id(name), value);
 }
 
 float Animator::get_float(std::string_view name) const {
-  auto it = floats_.find(std::string(name));
-  return it == floats_.end() ? 0.0f : it->second;
+  return get_float(ParameterId{find_parameter(name)});
 }
 
-float Animator::parameter(const std::string& name) const {
-  if (auto it = ints_.find(name); it != ints_.end()) return static_cast<float>(it->second);
-  if (auto it = floats_.find(name); it != floats_.end()) return it->second;
+float Animator::condition_value(int parameter) const {
+  // An integer parameter of the name wins over a float one; neither reads 0.
+  const Parameter& p = parameters_[static_cast<std::size_t>(parameter)];
+  if (p.has_int) return static_cast<float>(p.int_value);
+  if (p.has_float) return p.float_value;
   return 0;
+}
+
+int Animator::name_id(std::string_view name) const {
+  for (std::size_t i = 0; i < names_.size(); ++i)
+    if (names_[i] == name) return static_cast<int>(i);
+  return kNoName;
+}
+
+int Animator::intern(const std::string& name) {
+  const int id = name_id(name);
+  if (id != kNoName) return id;
+  names_.push_back(name);
+  return static_cast<int>(names_.size()) - 1;
+}
+
+bool Animator::layer_bound(std::size_t layer) const {
+  if (!bound_ || bound_layers_.size() != layers.size()) return false;
+  const BoundLayer& b = bound_layers_[layer];
+  return b.state_count == layers[layer].states.size() &&
+         b.transition_count == layers[layer].transitions.size();
+}
+
+void Animator::bind_if_changed() {
+  bool same = bound_ && bound_layers_.size() == layers.size();
+  for (std::size_t i = 0; i < layers.size() && same; ++i) same = layer_bound(i);
+  if (!same) bind();
+}
+
+void Animator::bind() {
+  bound_ = true;
+  names_.clear();
+  conditions_.clear();
+  bound_layers_.resize(layers.size());
+  for (std::size_t i = 0; i < layers.size(); ++i) {
+    const AnimatorLayer& layer = layers[i];
+    BoundLayer& b = bound_layers_[i];
+    b.state_count = layer.states.size();
+    b.transition_count = layer.transitions.size();
+    b.state_names.clear();
+    b.speed_parameters.clear();
+    for (const AnimatorState& s : layer.states) {
+      b.state_names.push_back(intern(s.name));
+      b.speed_parameters.push_back(
+          s.speed_parameter.empty() ? -1 : parameter_id(s.speed_parameter).index);
+    }
+    b.transitions.clear();
+    b.has_exit_time = false;
+    for (const AnimatorTransition& t : layer.transitions) {
+      BoundTransition bt{};
+      bt.from = t.from.empty() ? kAnyState : intern(t.from);
+      bt.to = intern(t.to);
+      bt.to_state = find_state(static_cast<int>(i), t.to);
+      bt.exit_time = t.exit_time;
+      bt.first_condition = static_cast<int>(conditions_.size());
+      bt.condition_count = static_cast<int>(t.conditions.size());
+      for (const AnimatorCondition& c : t.conditions)
+        conditions_.push_back({parameter_id(c.parameter).index, c.mode, c.threshold});
+      b.has_exit_time = b.has_exit_time || t.exit_time >= 0;
+      b.transitions.push_back(bt);
+    }
+    b.quiet = false;
+  }
+  for (Playback& p : playback_) p.name_id = name_id(p.name);
 }
 
 void Animator::ensure_playback() {
@@ -66,11 +181,14 @@ bool Animator::has_state(std::string_view name, int layer) const {
 }
 
 void Animator::enter(int layer, int state, float normalized_time) {
+  bind_if_changed();
   Playback& p = playback_[static_cast<std::size_t>(layer)];
   const AnimatorState& s =
       layers[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(state)];
   p.state = state;
   p.name = s.name;
+  p.name_id =
+      bound_layers_[static_cast<std::size_t>(layer)].state_names[static_cast<std::size_t>(state)];
   p.start_time = normalized_time;
   const double length = s.clip ? s.clip->length() : 0;
   p.cursor.start(s.clip, static_cast<double>(normalized_time) * length);
@@ -89,6 +207,7 @@ void Animator::play(std::string_view state, int layer, float normalized_time) {
     Playback& p = playback_[static_cast<std::size_t>(layer)];
     p.state = -1;
     p.name = std::string(state);
+    p.name_id = bound_ ? name_id(p.name) : kNoName;
     p.start_time = normalized_time;
     return;
   }
@@ -119,24 +238,24 @@ float Animator::normalized_time(int layer) const {
   return p.cursor.playing() ? p.cursor.normalized_time() : 1.0f;
 }
 
-bool Animator::holds(const AnimatorTransition& t, int layer) const {
-  const Playback& p = playback_[static_cast<std::size_t>(layer)];
-  if (t.from.empty() ? t.to == p.name : t.from != p.name) return false;
+bool Animator::holds(const BoundTransition& t, const Playback& p, int layer) const {
+  if (t.from == kAnyState ? t.to == p.name_id : t.from != p.name_id) return false;
   if (t.exit_time >= 0 && normalized_time(layer) < t.exit_time) return false;
-  for (const AnimatorCondition& c : t.conditions) {
-    const float v = parameter(c.parameter);
-    switch (c.mode) {
+  const BoundCondition* c = conditions_.data() + t.first_condition;
+  for (const BoundCondition* end = c + t.condition_count; c != end; ++c) {
+    const float v = condition_value(c->parameter);
+    switch (c->mode) {
       case ConditionMode::EQUALS:
-        if (v != c.threshold) return false;
+        if (v != c->threshold) return false;
         break;
       case ConditionMode::NOT_EQUAL:
-        if (v == c.threshold) return false;
+        if (v == c->threshold) return false;
         break;
       case ConditionMode::GREATER:
-        if (!(v > c.threshold)) return false;
+        if (!(v > c->threshold)) return false;
         break;
       case ConditionMode::LESS:
-        if (!(v < c.threshold)) return false;
+        if (!(v < c->threshold)) return false;
         break;
     }
   }
@@ -160,24 +279,37 @@ void Animator::on_enable() {
 void Animator::advance(float dt) {
   ensure_playback();
   for (std::size_t i = 0; i < layers.size(); ++i) {
-    const int layer = static_cast<int>(i);
-    // At most one transition per layer and frame, in the order they were declared.
-    for (const AnimatorTransition& t : layers[i].transitions) {
-      if (!holds(t, layer)) continue;
-      const int index = find_state(layer, t.to);
-      if (index < 0) {
-        log().error("Animator on '" + game_object().name() + "': transition into unknown state '" +
-                    t.to + "'");
-        continue;
-      }
-      enter(layer, index, 0);
-      break;
+    if (!layer_bound(i)) {  // first step, or the graph grew (an event of the layer before may add)
+      bind();
+      ensure_playback();
     }
+    const int layer = static_cast<int>(i);
+    BoundLayer& b = bound_layers_[i];
     Playback& p = playback_[i];
+    if (!b.quiet || b.quiet_version != parameter_version_ || b.quiet_name != p.name_id) {
+      // At most one transition per layer and frame, in the order they were declared.
+      bool held = false;
+      for (std::size_t k = 0; k < b.transitions.size(); ++k) {
+        const BoundTransition& t = b.transitions[k];
+        if (!holds(t, p, layer)) continue;
+        held = true;
+        if (t.to_state < 0) {
+          log().error("Animator on '" + game_object().name() +
+                      "': transition into unknown state '" + layers[i].transitions[k].to + "'");
+          continue;
+        }
+        enter(layer, t.to_state, 0);
+        break;
+      }
+      b.quiet = !held && !b.has_exit_time;
+      b.quiet_version = parameter_version_;
+      b.quiet_name = p.name_id;
+    }
     if (p.state < 0) continue;
     const AnimatorState& s = layers[i].states[static_cast<std::size_t>(p.state)];
+    const int speed_parameter = b.speed_parameters[static_cast<std::size_t>(p.state)];
     const float factor =
-        speed * s.speed * (s.speed_parameter.empty() ? 1.0f : get_float(s.speed_parameter));
+        speed * s.speed * (speed_parameter < 0 ? 1.0f : get_float(ParameterId{speed_parameter}));
     p.cursor.step(dt, factor, *this);
     if (!alive() || !is_active_and_enabled()) return;  // an event switched the controller off
   }

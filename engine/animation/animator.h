@@ -3,9 +3,10 @@
 // object's state graph reads, the states it plays (each a clip with a length, curves and events)
 // and the transitions between them.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -78,8 +79,20 @@ struct AnimatorLayer {
 
 /// An animation controller. Behaviours drive it through parameters and `play`; `enabled` stops it.
 /// Without layers it is a parameter-only controller: `play` just records the state.
+///
+/// The graph's names (states, transition ends, condition and speed parameters) are resolved to
+/// indices when the controller is bound: on its first enable or step, and again whenever a layer,
+/// state or transition is added, through `add_state`/`add_transition` or to `layers` directly.
+/// Conditions, thresholds and exit times are read at the same time. Editing a bound graph in
+/// place (renaming a state, changing a threshold) needs `rebind()` before the next frame.
 class Animator : public AnimatedBehaviour {
  public:
+  /// A parameter found once by name, for callers that read or write it every frame. It stays
+  /// valid for the controller's life; an empty one reads 0 and ignores writes.
+  struct ParameterId {
+    int index = -1;
+  };
+
   /// The state graph, one entry per layer (layer 0 first).
   std::vector<AnimatorLayer> layers;
   /// Overall playback speed.
@@ -89,6 +102,8 @@ class Animator : public AnimatedBehaviour {
   void add_state(AnimatorState state, int layer = 0);
   /// Adds a transition to `layer`, creating the layers up to it.
   void add_transition(AnimatorTransition transition, int layer = 0);
+  /// Resolves the graph's names again, after an edit in place of `layers`.
+  void rebind();
 
   /// Sets an integer parameter ("State").
   void set_integer(std::string_view name, int value);
@@ -98,6 +113,14 @@ class Animator : public AnimatedBehaviour {
   void set_float(std::string_view name, float value);
   /// A float parameter (0 when never set).
   float get_float(std::string_view name) const;
+
+  /// The parameter called `name` (integer and float alike: each name holds one of each), made
+  /// on first use; it reads as never set until it is written.
+  ParameterId parameter_id(std::string_view name);
+  void set_integer(ParameterId id, int value);
+  int get_integer(ParameterId id) const;
+  void set_float(ParameterId id, float value);
+  float get_float(ParameterId id) const;
 
   /// Plays `state` on `layer` from `normalized_time` (0 = its start, 1 = its end; a looping state
   /// wraps larger values). An unknown state or layer is logged and changes nothing.
@@ -117,22 +140,79 @@ class Animator : public AnimatedBehaviour {
   void advance(float dt) override;
 
  private:
+  // Name ids: indices into names_; a name outside the graph has none.
+  static constexpr int kNoName = -1;
+  // The "from" of a transition that leaves any state.
+  static constexpr int kAnyState = -2;
+
+  struct Parameter {
+    std::string name;
+    int int_value = 0;
+    float float_value = 0;
+    bool has_int = false;
+    bool has_float = false;
+  };
+
   struct Playback {
     int state = -1;  // index into the layer's states; -1 for none or a parameter-only state
     std::string name;
+    int name_id = kNoName;  // id of `name` in the bound graph
     float start_time = 0;
     ClipCursor cursor;
+  };
+
+  struct BoundCondition {
+    int parameter;
+    ConditionMode mode;
+    float threshold;
+  };
+
+  struct BoundTransition {
+    int from;      // name id, or kAnyState
+    int to;        // name id
+    int to_state;  // index of the state entered, -1 when the layer has none by that name
+    float exit_time;
+    int first_condition;  // into conditions_
+    int condition_count;
+  };
+
+  struct BoundLayer {
+    std::size_t state_count = 0;        // the shape bound, to notice additions
+    std::size_t transition_count = 0;   //
+    std::vector<int> state_names;       // name id of each state
+    std::vector<int> speed_parameters;  // each state's speed parameter, -1 for none
+    std::vector<BoundTransition> transitions;
+    bool has_exit_time = false;
+    // Set when the last look at the transitions found none that holds: until a parameter or the
+    // state changes, none can (a layer with exit times is never quiet).
+    bool quiet = false;
+    std::uint64_t quiet_version = 0;
+    int quiet_name = kNoName;
   };
 
   void ensure_playback();
   int find_state(int layer, std::string_view name) const;
   void enter(int layer, int state, float normalized_time);
-  float parameter(const std::string& name) const;
-  bool holds(const AnimatorTransition& t, int layer) const;
+  int find_parameter(std::string_view name) const;
+  float condition_value(int parameter) const;
+  bool holds(const BoundTransition& t, const Playback& p, int layer) const;
+  // Resolves the graph's names into bound_layers_.
+  void bind();
+  // Whether `layer` and the number of layers have the shape bound.
+  bool layer_bound(std::size_t layer) const;
+  // Binds the graph when its shape differs from the one bound.
+  void bind_if_changed();
+  int name_id(std::string_view name) const;
+  int intern(const std::string& name);
 
-  std::unordered_map<std::string, int> ints_;
-  std::unordered_map<std::string, float> floats_;
+  std::vector<Parameter> parameters_;
+  // Changes whenever a parameter's value does: quiet layers look again.
+  std::uint64_t parameter_version_ = 0;
   std::vector<Playback> playback_;
+  bool bound_ = false;
+  std::vector<std::string> names_;
+  std::vector<BoundLayer> bound_layers_;
+  std::vector<BoundCondition> conditions_;
 };
 
 }  // namespace engine

@@ -75,6 +75,11 @@ float ClipCursor::normalized_time() const {
 
 void ClipCursor::step(float dt, float speed, Behaviour& owner) {
   if (!clip_) return;
+  const AnimationClip& c = *clip_;
+  if (c.events().empty() && c.curves().empty()) {
+    step_time(dt, speed);  // nothing to write or call: only the time moves
+    return;
+  }
   GameObject& target = owner.game_object();
   const AnimationClipRef clip = clip_;  // keeps the clip alive while its events run
   const std::uint64_t gen = generation_;
@@ -123,6 +128,42 @@ void ClipCursor::step(float dt, float speed, Behaviour& owner) {
   time_ = to;
   sample(*clip, target);
   if (!fire(*clip, from, to, false, owner, gen)) return;
+  if (ended && wrap == WrapMode::ONCE) stop();
+}
+
+void ClipCursor::step_time(float dt, float speed) {
+  // `step` without curves or events: the same arithmetic on the time, so the cursor is where the
+  // full step would have left it.
+  const double length = clip_->length();
+  const WrapMode wrap = clip_->wrap_mode();
+  if (first_sample_) {
+    first_sample_ = false;
+    if (length <= 0 && wrap == WrapMode::ONCE) stop();
+    return;
+  }
+  const double advance = static_cast<double>(dt) * std::max(0.0f, speed);
+  if (length <= 0 || advance <= 0) return;
+  if (wrap == WrapMode::LOOP) {
+    double from = time_;
+    double left = advance;
+    for (int pass = 0;; ++pass) {
+      const double to = from + left;
+      if (to < length - kTimeEpsilon || (pass > 0 && left <= 0)) {
+        time_ = to;
+        return;
+      }
+      left = std::max(0.0, to - length);
+      from = 0;
+      time_ = 0;
+      if (pass >= kMaxPassesPerStep) left = std::fmod(left, length);
+    }
+  }
+  const double from = time_;
+  if (from >= length && wrap == WrapMode::CLAMP_FOREVER) return;  // holding the last frame
+  double to = from + advance;
+  const bool ended = to >= length - kTimeEpsilon;
+  if (ended) to = length;
+  time_ = to;
   if (ended && wrap == WrapMode::ONCE) stop();
 }
 

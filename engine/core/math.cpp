@@ -92,11 +92,25 @@ Quat slerp(Quat a, Quat b, float t) {
   return glm::normalize(glm::slerp(a, b, t));
 }
 
-Quat euler(Vec3 degrees) {
-  const Quat qx = glm::angleAxis(degrees.x * kDeg2Rad, dir::right);
-  const Quat qy = glm::angleAxis(degrees.y * kDeg2Rad, dir::up);
-  const Quat qz = glm::angleAxis(degrees.z * kDeg2Rad, dir::forward);
+HalfAngle half_angle(float degrees) {
+  // The same steps as glm::angleAxis: the angle in radians, halved, then its sine and cosine. The
+  // sine of a zero (of either sign) is that zero and its cosine 1, exactly what the library gives.
+  const float half = degrees * kDeg2Rad * 0.5f;
+  if (half == 0) return {half, 1.0f};
+  return {std::sin(half), std::cos(half)};
+}
+
+Quat euler(HalfAngle x, HalfAngle y, HalfAngle z) {
+  // glm::angleAxis builds (cos, axis * sin); the products by the axes' zeros are kept, since they
+  // carry the sign of a zero into the result.
+  const Quat qx(x.cos, dir::right * x.sin);
+  const Quat qy(y.cos, dir::up * y.sin);
+  const Quat qz(z.cos, dir::forward * z.sin);
   return qy * qx * qz;
+}
+
+Quat euler(Vec3 degrees) {
+  return euler(half_angle(degrees.x), half_angle(degrees.y), half_angle(degrees.z));
 }
 
 namespace {

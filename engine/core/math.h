@@ -157,6 +157,18 @@ Quat slerp(Quat a, Quat b, float t);
 
 /// The rotation from Euler angles in degrees: about z, then x, then y (each about the world axes).
 Quat euler(Vec3 degrees);
+/// The sine and cosine of half of one Euler angle, the part of `euler` that costs.
+struct HalfAngle {
+  float sin = 0;
+  float cos = 1;
+};
+/// The half-angle sine and cosine `euler` works out for an angle of `degrees` (exactly; a zero
+/// angle skips the trigonometry).
+HalfAngle half_angle(float degrees);
+/// The rotation from the half angles of x, y and z: `euler(d)` is exactly
+/// `euler(half_angle(d.x), half_angle(d.y), half_angle(d.z))`, so a caller whose angles repeat can
+/// keep the half angles of the ones that did not change.
+Quat euler(HalfAngle x, HalfAngle y, HalfAngle z);
 /// The rotation from Euler angles in degrees: about z, then x, then y.
 inline Quat euler(float x, float y, float z) {
   return euler(Vec3{x, y, z});

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "engine/physics/physics_world.h"
 #include "engine/render/renderer.h"
@@ -282,8 +284,15 @@ void CharacterVisual::build_accessory(Transform& root) {
 void CharacterVisual::late_update() {
   if (!root_) return;
   const float dt = scene().time().delta_time();
-  const int state = animator ? animator->get_integer("State") : IDLE;
-  const float speed = animator ? animator->get_float("Speed") : 1;
+  engine::Animator* a = animator.get();
+  if (a && a != bound_animator_.get()) {
+    // The parameters are found by name once per controller, not every frame.
+    bound_animator_ = a;
+    state_parameter_ = a->parameter_id("State");
+    speed_parameter_ = a->parameter_id("Speed");
+  }
+  const int state = a ? a->get_integer(state_parameter_) : IDLE;
+  const float speed = a ? a->get_float(speed_parameter_) : 1;
   if (state != state_) {
     state_ = state;
     state_time_ = 0;
@@ -294,34 +303,77 @@ void CharacterVisual::late_update() {
   const Pose target = pose_for(state, speed, clock_, state_time_);
   // A landing squash is over in a quarter of a second: it is shown as it is, not eased away.
   const bool snap = state == JUMP_LAND || state == DIVE_LAND;
-  current_ = snap ? target : lerp(current_, target, 1 - std::exp(-kEaseRate * dt));
+  if (snap) {
+    current_ = target;
+  } else {
+    if (!(dt == ease_dt_)) {  // the frame's delta rarely changes: so does the easing factor
+      ease_dt_ = dt;
+      ease_ = 1 - std::exp(-kEaseRate * dt);
+    }
+    current_ = lerp(current_, target, ease_);
+  }
   apply(clock_);
   place_shadow();
+}
+
+namespace {
+
+bool same_bits(Vec3 a, Vec3 b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool same_bits(engine::Quat a, engine::Quat b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Writes a local position only when it differs, bit for bit, from the one the part holds: a part
+// at rest (pupils looking ahead, feet still) then leaves its transform and its children clean.
+void place(Transform& t, Vec3 p) {
+  if (!same_bits(t.local_position(), p)) t.set_local_position(p);
+}
+
+}  // namespace
+
+engine::HalfAngle CharacterVisual::TiltAxis::half(float degrees) {
+  if (!valid || std::memcmp(&degrees, &of, sizeof degrees) != 0) {
+    valid = true;
+    of = degrees;
+    value = engine::half_angle(degrees);
+  }
+  return value;
 }
 
 void CharacterVisual::apply(float clock) {
   Transform& root = *root_;
   const Pose& p = current_;
-  root.set_local_position(feet_offset + p.offset);
-  root.set_local_rotation(engine::euler(p.tilt));
-  root.set_local_scale(p.scale);
+  place(root, feet_offset + p.offset);
+  // The rotation is worked out again only for a new tilt, or when something else turned the body.
+  if (!rotation_set_ || !same_bits(p.tilt, rotation_tilt_) ||
+      !same_bits(root.local_rotation(), rotation_)) {
+    root.set_local_rotation(engine::euler(
+        tilt_axes_[0].half(p.tilt.x), tilt_axes_[1].half(p.tilt.y), tilt_axes_[2].half(p.tilt.z)));
+    rotation_set_ = true;
+    rotation_tilt_ = p.tilt;
+    rotation_ = root.local_rotation();
+  }
+  if (!same_bits(root.local_scale(), p.scale)) root.set_local_scale(p.scale);
   for (int side = 0; side < 2; ++side) {
     const float s = side == 0 ? 1.0f : -1.0f;  // the two sides swing against each other
     if (hands_[side].transform)
-      hands_[side].transform->set_local_position(
-          hands_[side].rest + Vec3{0.06f * std::max(p.hands_raise, 0.0f) * -s,
-                                   0.45f * p.hands_raise, 0.3f * p.hands_swing * s});
+      place(*hands_[side].transform,
+            hands_[side].rest + Vec3{0.06f * std::max(p.hands_raise, 0.0f) * -s,
+                                     0.45f * p.hands_raise, 0.3f * p.hands_swing * s});
     if (feet_[side].transform)
-      feet_[side].transform->set_local_position(
-          feet_[side].rest +
-          Vec3{0, 0.12f * std::max(p.feet_swing * s, 0.0f), 0.3f * p.feet_swing * s});
+      place(*feet_[side].transform,
+            feet_[side].rest +
+                Vec3{0, 0.12f * std::max(p.feet_swing * s, 0.0f), 0.3f * p.feet_swing * s});
     if (pupils_[side].transform) {
       // Dizzy eyes roll round while stunned; otherwise they look ahead.
       const bool dizzy = state_ == STUNNED || state_ == STUNNED_GROUND;
       const Vec3 roll =
           dizzy ? Vec3{0.05f * std::cos(clock * 12 * s), 0.05f * std::sin(clock * 12 * s), 0}
                 : Vec3{0};
-      pupils_[side].transform->set_local_position(pupils_[side].rest + roll);
+      place(*pupils_[side].transform, pupils_[side].rest + roll);
     }
   }
 }

@@ -5,6 +5,7 @@
 // a glance: idle sway, run bob, charge crouch, jump stretch, dive lean, landing squash, stunned
 // tumble.
 
+#include <limits>
 #include <vector>
 
 #include "engine/animation/animator.h"
@@ -69,6 +70,13 @@ class CharacterVisual : public engine::Behaviour {
     engine::Ref<engine::Transform> transform;
     engine::Vec3 rest;
   };
+  // The half angles of one axis of the body's tilt, kept while that angle repeats.
+  struct TiltAxis {
+    engine::HalfAngle half(float degrees);
+    bool valid = false;
+    float of = 0;
+    engine::HalfAngle value;
+  };
   void build();
   engine::Transform& part(const char* name, engine::Transform& parent, engine::PrimitiveType mesh,
                           engine::Vec3 position, engine::Vec3 scale, engine::Color color);
@@ -86,6 +94,18 @@ class CharacterVisual : public engine::Behaviour {
   float state_time_ = 0;
   float clock_ = 0;
   long shadow_rays_ = 0;
+  // The controller whose parameters were looked up, and what was found.
+  engine::Ref<engine::Animator> bound_animator_;
+  engine::Animator::ParameterId state_parameter_;
+  engine::Animator::ParameterId speed_parameter_;
+  // The easing factor of the last frame's delta.
+  float ease_dt_ = std::numeric_limits<float>::quiet_NaN();
+  float ease_ = 0;
+  // The body's rotation as last set, and the tilt it was made from.
+  bool rotation_set_ = false;
+  engine::Vec3 rotation_tilt_{0};
+  engine::Quat rotation_{1, 0, 0, 0};
+  TiltAxis tilt_axes_[3];
 };
 
 }  // namespace game

@@ -167,3 +167,96 @@ TEST(Animator, UnknownStatesAndLayersAreLoggedAndIgnored) {
   EXPECT_EQ(c.animator.current_state(), "IDLE");
   EXPECT_EQ(c.animator.current_state(7), "");
 }
+
+TEST(Animator, ParametersReadTheSameByNameAndById) {
+  Character c;
+  Animator& a = c.animator;
+  const Animator::ParameterId state = a.parameter_id("State");
+  const Animator::ParameterId fresh = a.parameter_id("Fresh");
+  EXPECT_EQ(a.get_integer(fresh), 0) << "a parameter found before any write reads 0";
+  EXPECT_EQ(a.get_float("Fresh"), 0.0f);
+  a.set_integer(state, 2);
+  EXPECT_EQ(a.get_integer("State"), 2);
+  a.set_float("State", 0.25f);  // each name holds an integer and a float of its own
+  EXPECT_EQ(a.get_integer(state), 2);
+  EXPECT_EQ(a.get_float(state), 0.25f);
+  EXPECT_EQ(a.parameter_id("State").index, state.index);
+  a.set_integer(Animator::ParameterId{}, 5);  // an empty id is ignored
+  EXPECT_EQ(a.get_integer(Animator::ParameterId{}), 0);
+  c.w.run_frames(1);
+  EXPECT_EQ(c.animator.current_state(), "RUN") << "the integer of a name wins in conditions";
+}
+
+TEST(Animator, ASettledGraphStillAnswersEveryChange) {
+  // Once no transition holds, the controller only looks again when a parameter or the state
+  // changes: each of these must still lead where the graph says, on the next frame.
+  struct Case {
+    const char* what;
+    void (*change)(Animator&);
+    const char* expected;
+  } cases[] = {
+      {"a parameter", [](Animator& a) { a.set_integer("State", 2); }, "RUN"},
+      {"a state played by hand", [](Animator& a) { a.play("JUMP_UP"); }, "IDLE"},
+      {"a parameter written back and forth",
+       [](Animator& a) {
+         a.set_integer("State", 2);
+         a.set_integer("State", 1);
+         a.play("RUN");
+       },
+       "IDLE"},
+      {"the same value again", [](Animator& a) { a.set_integer("State", 1); }, "IDLE"},
+  };
+  for (const Case& k : cases) {
+    // The character's graph without its exit time: every state is picked by "State".
+    TestWorld w;
+    Animator& a = w.make("Character").add_component<Animator>();
+    a.add_state({"IDLE", clip("idle", 1, WrapMode::LOOP)});
+    a.add_state({"RUN", clip("run", 0.8f, WrapMode::LOOP)});
+    a.add_state({"JUMP_UP", clip("jump_up", 0.5f, WrapMode::CLAMP_FOREVER)});
+    a.add_transition({"", "IDLE", {{"State", ConditionMode::EQUALS, 1}}});
+    a.add_transition({"", "RUN", {{"State", ConditionMode::EQUALS, 2}}});
+    a.add_transition({"", "JUMP_UP", {{"State", ConditionMode::EQUALS, 4}}});
+    a.set_integer("State", 1);
+    w.run_frames(3);
+    ASSERT_EQ(a.current_state(), "IDLE");
+    k.change(a);
+    w.run_frames(1);
+    EXPECT_EQ(a.current_state(), k.expected) << k.what;
+  }
+}
+
+TEST(Animator, AGraphChangedAfterItRunsIsFollowed) {
+  Character c;
+  c.animator.set_integer("State", 1);
+  c.w.run_frames(2);
+  // Added through the controller and straight into the layer.
+  c.animator.add_state({"DIVE", clip("dive", 0.4f, WrapMode::ONCE)});
+  c.animator.add_transition({"", "DIVE", {{"State", ConditionMode::EQUALS, 6}}});
+  c.animator.layers[0].transitions.push_back({"DIVE", "IDLE", {{"Up", ConditionMode::GREATER, 0}}});
+  c.animator.set_integer("State", 6);
+  c.w.run_frames(1);
+  EXPECT_EQ(c.animator.current_state(), "DIVE");
+  c.animator.set_float("Up", 1);
+  c.w.run_frames(1);
+  EXPECT_EQ(c.animator.current_state(), "IDLE");
+  // An edit in place is read again on rebind.
+  c.animator.set_integer("State", 7);
+  c.w.run_frames(1);
+  EXPECT_EQ(c.animator.current_state(), "IDLE");
+  c.animator.layers[0].transitions[5].conditions[0].threshold = 7;
+  c.animator.rebind();
+  c.w.run_frames(1);
+  EXPECT_EQ(c.animator.current_state(), "DIVE");
+}
+
+TEST(Animator, ATransitionIntoAnUnknownStateIsLoggedEachFrameItHolds) {
+  Character c;
+  c.animator.add_transition({"", "GHOST", {{"State", ConditionMode::EQUALS, 9}}});
+  c.animator.set_integer("State", 9);
+  c.w.run_frames(3);
+  int lines = 0;
+  for (const std::string& l : c.w.log_lines())
+    lines += l.find("transition into unknown state 'GHOST'") != std::string::npos;
+  EXPECT_EQ(lines, 3);
+  EXPECT_EQ(c.animator.current_state(), "IDLE");
+}

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 using namespace engine;
 
@@ -71,6 +74,41 @@ TEST(Math, EulerAnglesInDegreesRoundTrip) {
   // Z is applied first, then X, then Y.
   expect_vec(euler(90, 90, 0) * dir::up, euler(0, 90, 0) * (euler(90, 0, 0) * dir::up));
   expect_vec(euler_angles(euler(-90, 0, 0)), {270, 0, 0}, 1e-2f);
+}
+
+TEST(Math, EulerIsTheProductOfTheAxisRotationsToTheLastBit) {
+  // Callers that keep the half angles of repeating angles, and the shortcut for zero angles, must
+  // give exactly the three axis rotations multiplied, signed zeros included.
+  const auto reference = [](Vec3 d) {
+    return glm::angleAxis(d.y * kDeg2Rad, dir::up) * glm::angleAxis(d.x * kDeg2Rad, dir::right) *
+           glm::angleAxis(d.z * kDeg2Rad, dir::forward);
+  };
+  const auto bits = [](Quat q) {
+    std::uint32_t b[4];
+    std::memcpy(b, &q, sizeof b);
+    return std::vector<std::uint32_t>(b, b + 4);
+  };
+  const float nan = std::nanf("");
+  const Vec3 cases[] = {{0, 0, 0},        {-0.0f, 0, -0.0f}, {14, 0, 3.5f}, {-14, -0.0f, -3.5f},
+                        {0, 180, 0},      {0, -180, 0},      {90, 90, 90},  {1e-30f, 0, -1e-30f},
+                        {720, -45, 1e6f}, {0, 0, nan},       {25, 50, 35},  {80, 0, -5}};
+  for (Vec3 d : cases) {
+    EXPECT_EQ(bits(euler(d)), bits(reference(d))) << to_string(d);
+    EXPECT_EQ(bits(euler(half_angle(d.x), half_angle(d.y), half_angle(d.z))), bits(reference(d)))
+        << to_string(d);
+  }
+  std::uint32_t seed = 12345;
+  for (int i = 0; i < 2000; ++i) {
+    Vec3 d;
+    for (int k = 0; k < 3; ++k) {
+      seed = seed * 1664525u + 1013904223u;
+      // A third of the angles zero, the rest anywhere in a few turns either way.
+      d[k] = seed % 3 == 0
+                 ? 0.0f
+                 : static_cast<float>(static_cast<int>((seed >> 8) % 200000u) - 100000) / 100;
+    }
+    EXPECT_EQ(bits(euler(d)), bits(reference(d))) << to_string(d);
+  }
 }
 
 TEST(Math, LookRotationWithUp) {

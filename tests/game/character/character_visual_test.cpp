@@ -216,3 +216,28 @@ TEST(CharacterVisual, EverySkinOfTheCatalogueLooksDifferent) {
     EXPECT_TRUE(looks[i].pattern != Pattern::NONE || looks[i].accessory != game::Accessory::NONE)
         << "skin " << i;
 }
+
+TEST(CharacterVisual, ABodyMovedFromOutsideOrGivenAnotherControllerIsPosedAgain) {
+  // Parts whose pose did not change are left alone from frame to frame; whatever else moves them
+  // is still undone by the next frame's pose, exactly as on a body nobody touched.
+  Stage touched, clean;
+  for (Stage* s : {&touched, &clean}) s->play(kJump, 8.0f);  // long enough to settle to the bit
+  Transform& hand = *touched.root().find_child("Hand");
+  hand.set_local_position({3, 3, 3});
+  touched.root().set_local_rotation(euler(0, 90, 0));
+  touched.root().set_local_scale({2, 2, 2});
+  for (Stage* s : {&touched, &clean}) s->w.run_frames(1);
+  EXPECT_EQ(hand.local_position(), clean.root().find_child("Hand")->local_position());
+  EXPECT_EQ(touched.root().local_rotation(), clean.root().local_rotation());
+  EXPECT_EQ(touched.root().local_scale(), clean.root().local_scale());
+
+  // Another controller, whose "State" is a dive: its parameters are the ones read from now on.
+  GameObject& other = touched.w.make("Other");
+  Animator& diving = other.add_component<Animator>();
+  diving.set_integer("State", kDive);
+  touched.visual.animator = diving;
+  touched.w.run_seconds(0.4f);
+  float lean = touched.root().local_euler_angles().x;
+  if (lean > 180) lean -= 360;
+  EXPECT_GT(lean, 55);
+}
