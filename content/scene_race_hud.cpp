@@ -192,8 +192,14 @@ void watching_view(UiBuilder& ui, GameObject& gameplay_ui, GameScene& g, engine:
   g.watch->table = *g.results_table;
   g.watch->camera = *g.camera_rig;
   g.watch->counter = counter;
+  // WATCH stands right of OK, the two centred together (OK moves aside while WATCH is offered).
   engine::Button& watch = ui.button("Watch", g.result->game_object().transform(), {0.5f, 0},
-                                    {260, 150}, {390, 200}, "WATCH", kSky);
+                                    {260, 150}, {230, 200}, "WATCH", kSky);
+  if (engine::Transform* close = g.result->game_object().transform().find_child("Close")) {
+    g.watch->close_button = *close->game_object().get_component<RectTransform>();
+    g.watch->close_alone_x = g.watch->close_button->anchored_position().x;
+    g.watch->close_beside_watch_x = g.watch->close_alone_x - 150;
+  }
   watch.on_click.add_listener(*g.watch, &game::WatchController::watch);
   watch.game_object().set_active(false);
   g.watch->watch_button = watch.game_object();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/ui/rect_transform.h"
+
 #include "game/camera/camera_controller.h"
 #include "game/character/player_controller.h"
 #include "game/flow/gameplay_controller.h"
@@ -42,8 +44,21 @@ void WatchController::update() {
     if (round_over()) stop();
     return;
   }
-  const bool offer = can_watch();
-  if (watch_button && watch_button->active_self() != offer) watch_button->set_active(offer);
+  offer(can_watch());
+}
+
+void WatchController::on_disable() {
+  // Hidden with the race's screens: the result screen opens next time with OK alone in the
+  // middle, and WATCH only once there is something to watch.
+  if (!watching_) offer(false);
+}
+
+void WatchController::offer(bool shown) {
+  if (!watch_button || watch_button->active_self() == shown) return;
+  watch_button->set_active(shown);
+  if (close_button)
+    close_button->set_anchored_position(
+        {shown ? close_beside_watch_x : close_alone_x, close_button->anchored_position().y});
 }
 
 void WatchController::watch() {

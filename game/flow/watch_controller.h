@@ -37,6 +37,12 @@ class WatchController : public engine::Behaviour {
   engine::Ref<CameraController> camera;
   /// The result screen's WATCH button, shown when there is a race left to watch.
   engine::Ref<engine::GameObject> watch_button;
+  /// The result screen's OK button (optional): it stands at `close_alone_x` and moves to
+  /// `close_beside_watch_x` while WATCH stands beside it, so that the two stand centred together
+  /// (anchored x, canvas units).
+  engine::Ref<engine::RectTransform> close_button;
+  float close_alone_x = 0;
+  float close_beside_watch_x = 0;
   /// The bar shown while watching.
   engine::Ref<engine::GameObject> bar;
   /// The bar's "who is watched" text.
@@ -50,6 +56,7 @@ class WatchController : public engine::Behaviour {
 
   /// Offers the button, follows the watched racer, ends the watch with the round.
   void update() override;
+  void on_disable() override;
   /// Hides the result screen and follows the leader (the WATCH button).
   void watch();
   /// The racer behind the watched one.
@@ -67,6 +74,8 @@ class WatchController : public engine::Behaviour {
   bool can_watch() const;
 
  private:
+  /// Shows or hides WATCH, and moves OK beside it or back to the middle.
+  void offer(bool shown);
   void follow();
   void show_count();
   bool round_over() const;

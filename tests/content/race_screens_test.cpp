@@ -166,6 +166,32 @@ TEST_F(RaceWorld, NoWatchingWhenNobodyIsLeftAndTheResultsButtonEndsAWatch) {
   EXPECT_FALSE(g.watch->can_watch());
 }
 
+// OK and WATCH stand side by side, apart and centred together while WATCH is offered (WATCH
+// stood against the screen's right edge beside a centred OK); OK goes back to the middle alone.
+TEST_F(RaceWorld, WhileWatchIsOfferedOkAndWatchStandCentredSideBySide) {
+  race(3);
+  leave();
+  ASSERT_TRUE(g.watch->watch_button->active_self());
+  auto rect_of = [&](const char* path) {
+    engine::GameObject* go = w.scene.find(path);
+    EXPECT_NE(go, nullptr) << path;
+    return go ? go->get_component<engine::RectTransform>()->screen_rect() : engine::Rect{};
+  };
+  const engine::Rect screen = rect_of("GlobalCanvas/GameplayUI/Result");
+  const engine::Rect ok = rect_of("GlobalCanvas/GameplayUI/Result/Close");
+  const engine::Rect watch = rect_of("GlobalCanvas/GameplayUI/Result/Watch");
+  EXPECT_LE(ok.x_max(), watch.x) << "OK left of WATCH, apart";
+  EXPECT_NEAR((ok.x + watch.x_max()) / 2, screen.center().x, 1.0f) << "centred together";
+  EXPECT_GE(ok.x, screen.x);
+  EXPECT_LE(watch.x_max(), screen.x_max());
+  // Once there is nothing left to watch, OK stands in the middle again.
+  tap("GlobalCanvas/GameplayUI/Result/Close");
+  w.run_seconds(2.5f);
+  ASSERT_FALSE(g.watch->can_watch());
+  EXPECT_FALSE(g.watch->watch_button->active_self());
+  EXPECT_NEAR(g.watch->close_button->anchored_position().x, g.watch->close_alone_x, 1e-3f);
+}
+
 /// A delayed call of its own, to watch the scene's timers.
 class Probe : public engine::Behaviour {
  public:
