@@ -23,12 +23,16 @@ void coin_counter(Scene& s, UiBuilder& ui, engine::Transform& root, GameScene& g
   RectTransform& counter = ui.rect("Coins", root, {1, 1}, {380, 110}, {-30, -40});
   ui.image(counter, {0.1f, 0.08f, 0.2f, 0.6f}, ui.round());
   g.coins = &counter.game_object().add_component<game::CoinsController>();
-  RectTransform& coin_icon = ui.rect("Coin_Icon", counter, {0, 0.5f}, {80, 80}, {16, 0});
+  RectTransform& coin_icon = ui.rect("Coin_Icon", counter, {0, 0.5f}, {70, 70}, {14, 0});
   ui.image(coin_icon, kSun, ui.disc());
-  g.coins->coins_count_text =
-      ui.label("CoinsText", counter, {0, 0.5f}, {180, 100}, {100, 0}, "0", 60, kPaper);
+  // The coins read from beside their coin and the crowns from beside a small crown, each left to
+  // right, so that five digits of coins and three of crowns fit the pill.
+  g.coins->coins_count_text = ui.text(ui.rect("CoinsText", counter, {0, 0.5f}, {170, 100}, {92, 0}),
+                                      "0", 54, kPaper, engine::TextAlignment::MIDDLE_LEFT);
+  crown(ui, counter, {0, 0.5f}, 38, {266, 0});
   g.coins->crown_count_text =
-      ui.label("CrownsText", counter, {1, 0.5f}, {90, 100}, {-10, 0}, "0", 50, kSun);
+      ui.text(ui.rect("CrownsText", counter, {0, 0.5f}, {72, 100}, {308, 0}), "0", 50, kSun,
+              engine::TextAlignment::MIDDLE_LEFT);
   RectTransform& burst = ui.rect("Burst", root, {0.5f, 0.5f}, {10, 10});
   g.coins->canvas_transform = burst.game_object().transform();
   for (int i = 0; i < 8; ++i) {

@@ -62,6 +62,11 @@ void pause_menu(UiBuilder& ui, engine::Transform& root, GameScene& g);
 /// The options panel: the sound and vibration rows, RESET LEVEL and CLOSE.
 void options_panel(UiBuilder& ui, engine::Transform& root, GameScene& g);
 
+/// A crown of discs on a band, `width` wide, its base centred `offset` below `anchor` of `parent`
+/// (the winner screen's, the coin counter's).
+void crown(UiBuilder& ui, engine::RectTransform& parent, engine::Vec2 anchor, float width,
+           engine::Vec2 offset);
+
 /// The coin and crown counter in the top-right corner with its flying coins and sounds.
 void coin_counter(engine::Scene& s, UiBuilder& ui, engine::Transform& root, GameScene& g);
 /// The message box, the loading overlay, the screen cover and the block screen, over everything.

@@ -16,6 +16,22 @@ namespace content::scene_parts {
 
 using namespace scene_kit;
 
+// A crown of discs on a band, `width` wide, its base centred `offset` below `anchor` of `parent`.
+void crown(UiBuilder& ui, RectTransform& parent, Vec2 anchor, float width, Vec2 offset) {
+  RectTransform& rt = ui.rect("CrownIcon", parent, anchor, {width, width * 0.62f}, offset);
+  const float band = width * 0.3f;
+  const float point = width * 0.3f;
+  ui.image(ui.rect("Band", rt, {0.5f, 0}, {width, band}), kSun, ui.round());
+  for (int i = 0; i < 3; ++i) {
+    const float x = (static_cast<float>(i) - 1) * (width - point) / 2;
+    const float lift = i == 1 ? width * 0.32f : width * 0.22f;
+    ui.image(ui.rect("Point_" + std::to_string(i), rt, {0.5f, 0}, {point, point}, {x, lift}), kSun,
+             ui.disc());
+  }
+  ui.image(ui.rect("Jewel", rt, {0.5f, 0}, {band * 0.5f, band * 0.5f}, {0, band * 0.25f}), kCoral,
+           ui.disc());
+}
+
 namespace {
 
 constexpr int kTableRows = 8;  // per column; two columns hold a round of 16
@@ -77,22 +93,6 @@ void results_table(UiBuilder& ui, GameObject& result_go, GameScene& g) {
   if (g.skin_catalogue) g.results_table->skins = *g.skin_catalogue;
   for (int i = 0; i < 2 * kTableRows; ++i) g.results_table->rows.push_back(table_row(ui, table, i));
   podium(ui, table, *g.results_table);
-}
-
-// A crown of discs on a band, `width` wide, its base centred `offset` below `anchor` of `parent`.
-void crown(UiBuilder& ui, RectTransform& parent, Vec2 anchor, float width, Vec2 offset) {
-  RectTransform& rt = ui.rect("CrownIcon", parent, anchor, {width, width * 0.62f}, offset);
-  const float band = width * 0.3f;
-  const float point = width * 0.3f;
-  ui.image(ui.rect("Band", rt, {0.5f, 0}, {width, band}), kSun, ui.round());
-  for (int i = 0; i < 3; ++i) {
-    const float x = (static_cast<float>(i) - 1) * (width - point) / 2;
-    const float lift = i == 1 ? width * 0.32f : width * 0.22f;
-    ui.image(ui.rect("Point_" + std::to_string(i), rt, {0.5f, 0}, {point, point}, {x, lift}), kSun,
-             ui.disc());
-  }
-  ui.image(ui.rect("Jewel", rt, {0.5f, 0}, {band * 0.5f, band * 0.5f}, {0, band * 0.25f}), kCoral,
-           ui.disc());
 }
 
 // The winner's headline and crown count: everything the winner form shows that the others do not.

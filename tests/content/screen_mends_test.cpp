@@ -18,6 +18,7 @@
 #include "game/customization/skin_item_ui.h"
 #include "game/customization/skin_unlocked_controller.h"
 #include "game/flow/level_complete_ui.h"
+#include "game/profile/coins_controller.h"
 #include "game/profile/data_manager.h"
 #include "game/ui/options_ui.h"
 #include "game_fixture.h"
@@ -188,6 +189,36 @@ TEST(ScreenLayout, TheResultScreensPillsStandApartOnEveryShapeOfScreen) {
     EXPECT_FALSE(overlap(coins, count, gap)) << str(coins) << " touches " << str(count);
     EXPECT_FALSE(overlap(count, lives, gap)) << str(count) << " touches " << str(lives);
     EXPECT_GE(coins.x, 0.0f) << str(coins) << " runs off the screen";
+  }
+}
+
+TEST(ScreenLayout, TheCoinCountersNumbersStandBesideTheirIconsInsideThePill) {
+  // Five digits of coins and three of crowns, each beside its own icon (the crowns had no icon: a
+  // bare yellow number), none over another, all inside the pill, on the menu and over a result.
+  for (const bool result : {false, true}) {
+    SCOPED_TRACE(result ? "result screen" : "main menu");
+    Screens s(540, 960);
+    if (result) {
+      s.start_match();
+      s.g.result->show(100, UI::LOST);
+    }
+    s.g.coins->coins_count_text->text = "99999";
+    s.g.coins->crown_count_text->text = "999";
+    s.w.run_frames(2);
+    engine::Transform& counter = s.g.coins->game_object().transform();
+    const Rect pill = counter.game_object().get_component<engine::RectTransform>()->screen_rect();
+    const std::string at = counter.path() + "/";
+    const std::string parts[] = {at + "Coin_Icon", at + "CoinsText", at + "CrownIcon",
+                                 at + "CrownsText"};
+    std::vector<Rect> rects;
+    for (const std::string& path : parts) rects.push_back(s.bounds(path));
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+      EXPECT_GE(rects[i].x, pill.x) << parts[i] << " " << str(rects[i]);
+      EXPECT_LE(rects[i].x_max(), pill.x_max()) << parts[i] << " " << str(rects[i]);
+      for (std::size_t j = i + 1; j < rects.size(); ++j)
+        EXPECT_FALSE(overlap(rects[i], rects[j], 2))
+            << parts[i] << " " << str(rects[i]) << " over " << parts[j] << " " << str(rects[j]);
+    }
   }
 }
 
