@@ -310,8 +310,10 @@ void Animator::advance(float dt) {
     const int speed_parameter = b.speed_parameters[static_cast<std::size_t>(p.state)];
     const float factor =
         speed * s.speed * (speed_parameter < 0 ? 1.0f : get_float(ParameterId{speed_parameter}));
+    const bool passive = p.cursor.passive();
     p.cursor.step(dt, factor, *this);
-    if (!alive() || !is_active_and_enabled()) return;  // an event switched the controller off
+    // An event (or a curve's setter) may have switched the controller off.
+    if (!passive && (!alive() || !is_active_and_enabled())) return;
   }
 }
 

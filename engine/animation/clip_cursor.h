@@ -26,6 +26,9 @@ class ClipCursor {
   void stop();
   /// Whether a clip is playing.
   bool playing() const { return clip_ != nullptr; }
+  /// Whether the clip playing has neither curves nor events: its step runs no other code, so
+  /// nothing it does can switch its owner off.
+  bool passive() const { return clip_ && clip_->curves().empty() && clip_->events().empty(); }
   /// The clip playing, or null.
   const AnimationClipRef& clip() const { return clip_; }
   /// Seconds into the clip.

@@ -328,7 +328,7 @@ bool same_bits(engine::Quat a, engine::Quat b) {
 
 // Writes a local position only when it differs, bit for bit, from the one the part holds: a part
 // at rest (pupils looking ahead, feet still) then leaves its transform and its children clean.
-void place(Transform& t, Vec3 p) {
+inline void place(Transform& t, Vec3 p) {
   if (!same_bits(t.local_position(), p)) t.set_local_position(p);
 }
 
