@@ -76,94 +76,74 @@ float ClipCursor::normalized_time() const {
 void ClipCursor::step(float dt, float speed, Behaviour& owner) {
   if (!clip_) return;
   const AnimationClip& c = *clip_;
-  if (c.events().empty() && c.curves().empty()) {
-    step_time(dt, speed);  // nothing to write or call: only the time moves
-    return;
-  }
-  GameObject& target = owner.game_object();
-  const AnimationClipRef clip = clip_;  // keeps the clip alive while its events run
+  if (c.events().empty() && c.curves().empty())
+    advance<false>(dt, speed, owner);  // nothing to write or call: only the time moves
+  else
+    advance<true>(dt, speed, owner);
+}
+
+template <bool kPlays>
+void ClipCursor::advance(float dt, float speed, Behaviour& owner) {
+  AnimationClipRef keep;  // keeps the clip alive while its events run
+  if constexpr (kPlays) keep = clip_;
+  const AnimationClip& clip = *clip_;
   const std::uint64_t gen = generation_;
-  const double length = clip->length();
-  const WrapMode wrap = clip->wrap_mode();
+  const double length = clip.length();
+  const WrapMode wrap = clip.wrap_mode();
+  const auto show = [&] {
+    if constexpr (kPlays) sample(clip, owner.game_object());
+  };
+  // The events in (from, to], or at `from` for the first sample; false once this cursor was
+  // started again or stopped by one, or its owner stopped running.
+  const auto call = [&](double from, double to, bool first) {
+    if constexpr (kPlays)
+      return fire(clip, from, to, first, owner, gen);
+    else
+      return true;
+  };
 
   if (first_sample_) {
     first_sample_ = false;
-    sample(*clip, target);
-    if (!fire(*clip, time_, time_, true, owner, gen)) return;
+    show();
+    if (!call(time_, time_, true)) return;
     if (length <= 0 && wrap == WrapMode::ONCE) stop();  // nothing left to play
     return;
   }
 
-  const double advance = static_cast<double>(dt) * std::max(0.0f, speed);
-  if (length <= 0 || advance <= 0) return;
+  const double by = static_cast<double>(dt) * std::max(0.0f, speed);
+  if (length <= 0 || by <= 0) return;
 
   if (wrap == WrapMode::LOOP) {
     double from = time_;
-    double left = advance;
+    double left = by;
     for (int pass = 0;; ++pass) {
       const double to = from + left;
       // A clip shorter than kTimeEpsilon never ends a pass before its length: once the step's
       // time is used up the cursor rests at the start of the next pass.
       if (to < length - kTimeEpsilon || (pass > 0 && left <= 0)) {
         time_ = to;
-        sample(*clip, target);
-        fire(*clip, from, to, false, owner, gen);
+        show();
+        call(from, to, false);
         return;
       }
       // This pass ends inside the step: its remaining events, then the start of the next pass.
       left = std::max(0.0, to - length);
-      if (!fire(*clip, from, length, false, owner, gen)) return;
+      if (!call(from, length, false)) return;
       from = 0;
       time_ = 0;
-      if (!fire(*clip, 0, 0, true, owner, gen)) return;
+      if (!call(0, 0, true)) return;
       if (pass >= kMaxPassesPerStep) left = std::fmod(left, length);
     }
   }
 
   const double from = time_;
   if (from >= length && wrap == WrapMode::CLAMP_FOREVER) return;  // holding the last frame
-  double to = from + advance;
+  double to = from + by;
   const bool ended = to >= length - kTimeEpsilon;
   if (ended) to = length;
   time_ = to;
-  sample(*clip, target);
-  if (!fire(*clip, from, to, false, owner, gen)) return;
-  if (ended && wrap == WrapMode::ONCE) stop();
-}
-
-void ClipCursor::step_time(float dt, float speed) {
-  // `step` without curves or events: the same arithmetic on the time, so the cursor is where the
-  // full step would have left it.
-  const double length = clip_->length();
-  const WrapMode wrap = clip_->wrap_mode();
-  if (first_sample_) {
-    first_sample_ = false;
-    if (length <= 0 && wrap == WrapMode::ONCE) stop();
-    return;
-  }
-  const double advance = static_cast<double>(dt) * std::max(0.0f, speed);
-  if (length <= 0 || advance <= 0) return;
-  if (wrap == WrapMode::LOOP) {
-    double from = time_;
-    double left = advance;
-    for (int pass = 0;; ++pass) {
-      const double to = from + left;
-      if (to < length - kTimeEpsilon || (pass > 0 && left <= 0)) {
-        time_ = to;
-        return;
-      }
-      left = std::max(0.0, to - length);
-      from = 0;
-      time_ = 0;
-      if (pass >= kMaxPassesPerStep) left = std::fmod(left, length);
-    }
-  }
-  const double from = time_;
-  if (from >= length && wrap == WrapMode::CLAMP_FOREVER) return;  // holding the last frame
-  double to = from + advance;
-  const bool ended = to >= length - kTimeEpsilon;
-  if (ended) to = length;
-  time_ = to;
+  show();
+  if (!call(from, to, false)) return;
   if (ended && wrap == WrapMode::ONCE) stop();
 }
 

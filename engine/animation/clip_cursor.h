@@ -44,8 +44,10 @@ class ClipCursor {
   void step(float dt, float speed, Behaviour& owner);
 
  private:
-  // The step of a clip with neither curves nor events, which can only move the time.
-  void step_time(float dt, float speed);
+  // The step itself. `kPlays` false is the step of a clip with neither curves nor events, which
+  // can only move the time: the same arithmetic on the time, without sampling or firing.
+  template <bool kPlays>
+  void advance(float dt, float speed, Behaviour& owner);
   void sample(const AnimationClip& clip, GameObject& target);
   // Fires the events in (from, to] (or at `from` only, for the first sample); false when an event
   // started or stopped this cursor.
