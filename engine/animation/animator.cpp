@@ -1,8 +1,8 @@
 #include "engine/animation/animator.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/log.h"
 #include "engine/scene/game_object.h"
@@ -63,9 +63,8 @@ void Animator::set_float(ParameterId id, float value) {
   if (id.index < 0 || id.index >= static_cast<int>(parameters_.size())) return;
   Parameter& p = parameters_[static_cast<std::size_t>(id.index)];
   // Bit for bit: a -0 for a 0 or a NaN for a NaN is a change too.
-  if (!p.has_float ||
-      std::bit_cast<std::uint32_t>(p.float_value) != std::bit_cast<std::uint32_t>(value))
-    ++parameter_version_;
+  // (memcmp rather than std::bit_cast, which the browser build's standard library lacks.)
+  if (!p.has_float || std::memcmp(&p.float_value, &value, sizeof value) != 0) ++parameter_version_;
   p.float_value = value;
   p.has_float = true;
 }
